@@ -1,0 +1,19 @@
+// Character classes: the case tables, letter tests, case conversion and word characters.
+#pragma once
+
+// State owned by char
+inline unsigned char lowcase[256];   // lowcase[c] != 0: c is lower-case, its upper partner
+inline unsigned char upcase[256];    // upcase[c] != 0: c is upper-case, its lower partner
+
+void INITCHARS();
+int IS_LOWER(unsigned ch);
+int IS_UPPER(unsigned ch);
+int ISLETTER(unsigned ch);
+unsigned CHCASE(unsigned ch);
+int UPPERC(unsigned char ch);
+int LOWERC(unsigned char ch);
+void UPPERCASE(unsigned char* cp);
+void LOWERCASE(unsigned char* cp);
+int SETLOWER(const char* ch, const char* val);
+int SETUPPER(const char* ch, const char* val);
+int INWORD();

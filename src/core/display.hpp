@@ -1,0 +1,38 @@
+// The virtual screen and its update pass, the message line and pop-up text. Commands never draw:
+// they set pane bits or sgarbf, and UPDATE sends only what changed through `term`.
+#pragma once
+
+#include "records.hpp"
+
+// Virtual screen and update.
+int VTINIT();
+void VTFREE();
+int VTINITSCR(SCREEN* sp, int rows, int cols);
+void VTFREESCR(SCREEN* sp);
+int VTSIZESCR(SCREEN* sp, int rows, int cols);
+void VTSCREEN(SCREEN* sp);
+void VTTIDY();
+void VTMOVE(int row, int col);
+void VTPUTC(int c);
+void VTEEOL();
+void UPDATE(int force);
+void UPMODE();
+void UPWIND();
+void MOVECURSOR(int row, int col);
+void GETDTIME(char* buf);  // "hh:mm" or ""
+
+// Message line.
+void mlwrite(const char* fmt, ...);
+void MLFORCE(const char* s);
+void MLERASE();
+void MLFERASE();
+void MLOUT(int c);
+void MLPUTS(const char* s);
+void MLPUTI(int i, int r);
+void MLPUTLI(long l, int r);
+void MLPUTF(int s);
+int POP(BUFFER* bp);
+
+// Commands.
+int UPSCREEN(int f, int n);  // update-screen
+void MLHISTORY();  // show the recent messages and empty the history

@@ -1,0 +1,4 @@
+// Incremental search.
+#pragma once
+
+#include "records.hpp"

@@ -1,0 +1,4 @@
+// Mouse commands.
+#pragma once
+
+#include "records.hpp"

@@ -1,0 +1,4 @@
+// Replace and query-replace.
+#pragma once
+
+#include "records.hpp"

@@ -1,0 +1,103 @@
+// Dispatch of the shell services to the front end's table, with the plain forms used when a front
+// end leaves a service out, and the POSIX services every front end shares.
+#include "shell.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "display.hpp"
+#include "inqueue.hpp"
+#include "input.hpp"
+#include "main.hpp"
+#include "records.hpp"
+
+int MLYESNO(const char* prompt)
+{
+    return shell.mlyesno ? shell.mlyesno(prompt) : FALSE;
+}
+
+int MLABORT(const char* message)
+{
+    if (shell.mlabort)
+        return shell.mlabort(message);
+    mlwrite("%s", message);
+    return FALSE;
+}
+
+void LONGOP(int running)
+{
+    if (shell.longop)
+        shell.longop(running);
+}
+
+int FILENAMEDLG(const char* prompt, char* buf, int nbuf, int fullpath)
+{
+    if (shell.filenamedlg)
+        return shell.filenamedlg(prompt, buf, nbuf, fullpath);
+    // Command lines, keyboard macros and front ends without a dialog read the name as a reply.
+    int status = MLREPLY(prompt, buf, nbuf);
+    if (status == TRUE && fullpath) {
+        std::string typed(buf);
+        FULLPATHNAME(buf, typed.c_str(), nbuf);
+    }
+    return status;
+}
+
+void UPDSCROLLBARS(SCREEN* sp, int flags)
+{
+    if (shell.updscrollbars)
+        shell.updscrollbars(sp, flags);
+}
+
+int SPAL(const char* palette) { return shell.spal ? shell.spal(palette) : TRUE; }
+
+int EXECMENU(int f, int n) { return shell.execmenu ? shell.execmenu(f, n) : FALSE; }
+
+void MLSHOWN(const char* text)
+{
+    if (shell.mlshown)
+        shell.mlshown(text);
+}
+
+int TYPAHEAD() { return in_check(); }
+
+const char* TIMESET()
+{
+    static char text[32];
+    std::time_t now = std::time(nullptr);
+    if (ctime_r(&now, text) == nullptr)
+        text[0] = '\0';
+    text[24] = '\0';  // drop the newline
+    return text;
+}
+
+void FULLPATHNAME(char* dst, const char* src, int max)
+{
+    namespace fs = std::filesystem;
+    std::string name(src);
+    if (name.empty()) {
+        BYTECOPY(dst, "", max - 1);
+        return;
+    }
+    if (name.rfind("~/", 0) == 0) {
+        if (const char* home = std::getenv("HOME"))
+            name = std::string(home) + name.substr(1);
+    }
+    fs::path path(name);
+    if (path.is_relative()) {
+        std::error_code ec;
+        fs::path cwd = fs::current_path(ec);
+        if (!ec)
+            path = cwd / path;
+    }
+    std::string full = path.lexically_normal().string();
+    // A name that the buffer cannot hold whole is kept as typed rather than cut to another name.
+    if (static_cast<int>(full.size()) >= max)
+        full = src;
+    BYTECOPY(dst, full.c_str(), max - 1);
+}

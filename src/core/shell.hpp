@@ -1,0 +1,44 @@
+// Services the core needs from its front end beyond `term`: yes/no and fatal questions, the busy
+// notice, scroll bars, palette, menus and the file-name dialog. A front end fills `shell`; a
+// service left null falls back to the core's own plain form (see shell.cpp).
+#pragma once
+
+struct SCREEN;
+
+// The one exception type: thrown only on the fatal path (a fatal question answered yes, end of
+// batch input, a forced quit while a command waits) and caught only in the process entry.
+struct EditorExit
+{
+    int code;  // the process exit value
+};
+
+struct ShellOps
+{
+    int (*mlyesno)(const char* prompt);                       // TRUE when answered yes
+    int (*mlabort)(const char* message);                      // fatal question; may throw EditorExit
+    void (*longop)(int running);                              // busy notice: TRUE running, FALSE ended
+    int (*filenamedlg)(const char* prompt, char* buf, int nbuf, int fullpath);  // file-name dialog
+    void (*updscrollbars)(SCREEN* sp, int flags);             // scroll bars of a screen
+    int (*spal)(const char* palette);                         // apply $palette
+    int (*execmenu)(int f, int n);                            // run the selected menu item
+    void (*mlshown)(const char* text);                        // a message was written (batch logs it)
+};
+
+inline ShellOps shell{};
+
+// What the core calls. Each dispatches to `shell` or does the plain thing.
+int MLYESNO(const char* prompt);
+int MLABORT(const char* message);
+void LONGOP(int running);
+int FILENAMEDLG(const char* prompt, char* buf, int nbuf, int fullpath);
+void UPDSCROLLBARS(SCREEN* sp, int flags);
+int SPAL(const char* palette);
+int EXECMENU(int f, int n);
+void MLSHOWN(const char* text);  // mlwrite and MLFORCE call it with each finished message
+int TYPAHEAD();  // input is waiting in the queue
+
+// Shared POSIX services, the same in every front end.
+const char* TIMESET();  // the 24-character time text, no newline
+// Full path of src into dst (at most max bytes with the NUL): a relative name gets the working
+// directory in front, "~/" is expanded from HOME, and the result is normalised lexically.
+void FULLPATHNAME(char* dst, const char* src, int max);

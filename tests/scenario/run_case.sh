@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Runs one scenario case directory through the real binary and compares what it left behind.
+#
+# A case directory holds:
+#   cmd       script run as "@cmd" (optional when keys are given)
+#   keys      bytes sent on standard input (default: none)
+#   in        a file given on the command line after @cmd (copied, so the case stays clean)
+#   args      extra command-line words, one per line, placed before @cmd and in
+#   rows/cols screen size for --rows/--cols (default 24 x 80)
+# and whichever expectations the case needs:
+#   out       expected content of "in" after the run
+#   screen    expected --screen-dump
+#   messages  expected standard error (every message line), exactly
+#   error     lines that must each appear in standard error
+#   status    expected exit status (default 0)
+set -u
+bin=$1
+case_dir=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/kavro-case.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cp -a "$case_dir"/. "$work"/
+cd "$work" || exit 1
+export HOME="$work/home"
+mkdir -p "$HOME"
+export XDG_CONFIG_HOME="$HOME/.config"
+export LC_ALL=C
+
+cmdline=(--batch --screen-dump "$work/screen.actual")
+[ -f rows ] && cmdline+=(--rows "$(cat rows)")
+[ -f cols ] && cmdline+=(--cols "$(cat cols)")
+if [ -f args ]; then
+    while IFS= read -r word; do cmdline+=("$word"); done < args
+fi
+[ -f cmd ] && cmdline+=("@cmd")
+[ -f in ] && cmdline+=("in")
+input=/dev/null
+[ -f keys ] && input=keys
+
+timeout 60 "$bin" "${cmdline[@]}" <"$input" >stdout.actual 2>messages.actual
+status=$?
+
+failed=0
+expect_status=0
+[ -f status ] && expect_status=$(cat status)
+if [ "$status" != "$expect_status" ]; then
+    echo "exit status $status, expected $expect_status"
+    failed=1
+fi
+compare() {  # expected actual what
+    if ! diff -u "$1" "$2" >diff.out 2>&1; then
+        echo "--- $3 differs:"
+        cat diff.out
+        failed=1
+    fi
+}
+[ -f out ] && compare out in "written file"
+[ -f screen ] && compare screen screen.actual "screen dump"
+[ -f messages ] && compare messages messages.actual "messages"
+if [ -f error ]; then
+    while IFS= read -r line; do
+        if ! grep -qxF -- "$line" messages.actual; then
+            echo "--- message not shown: $line"
+            failed=1
+        fi
+    done < error
+fi
+if [ $failed -ne 0 ]; then
+    echo "--- standard error was:"
+    cat messages.actual
+fi
+exit $failed

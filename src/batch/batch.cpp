@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -31,6 +32,30 @@ std::size_t stdin_len = 0;
 std::size_t stdin_pos = 0;
 bool stdin_ended = false;
 
+// A termination signal waiting to end the editor (SIGTERM, SIGHUP).
+volatile std::sig_atomic_t pending_signal = 0;
+
+void on_terminate(int sig) { pending_signal = sig; }
+
+// Leave without saving, but never with lock files left behind.
+void exit_on_signal()
+{
+    if (pending_signal == 0)
+        return;
+    lockrel();
+    throw EditorExit{128 + pending_signal};
+}
+
+void install_signal_handlers()
+{
+    struct sigaction sa {};
+    sa.sa_handler = on_terminate;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no restart: a blocked read returns, so the signal is seen at once
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+}
+
 // The next byte of standard input, or -1 at its end.
 int read_stdin_byte()
 {
@@ -38,9 +63,12 @@ int read_stdin_byte()
         if (stdin_ended)
             return -1;
         ssize_t got;
-        do
+        for (;;) {
+            exit_on_signal();
             got = read(0, stdin_buf, sizeof(stdin_buf));
-        while (got < 0 && errno == EINTR);
+            if (got >= 0 || errno != EINTR)
+                break;
+        }
         if (got <= 0) {
             stdin_ended = true;
             return -1;
@@ -247,6 +275,7 @@ std::string batch_screen_text()
 int batch_main(int argc, char** argv, const BatchOptions& options)
 {
     batch_install(options);
+    install_signal_handlers();
     int status;
     try {
         status = kavro(argc, argv);

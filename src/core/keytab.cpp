@@ -21,7 +21,7 @@ KEYTAB keytab[NBINDS] = {
     // {0x0144, BIND_FUNCTION, {FORWDEL}},         // ^D       delete-next-character
     // {0x0145, BIND_FUNCTION, {GOTOEOL}},         // ^E       end-of-line
     // {0x0146, BIND_FUNCTION, {FORWCHAR}},        // ^F       forward-character
-    // {0x0147, BIND_FUNCTION, {CTRLG}},           // ^G       abort-command
+    {0x0147, BIND_FUNCTION, {CTRLG}},              // ^G       abort-command
     // {0x0148, BIND_FUNCTION, {BACKDEL}},         // ^H       delete-previous-character
     // {0x0149, BIND_FUNCTION, {TAB}},             // ^I       handle-tab
     // {0x014A, BIND_FUNCTION, {INDENT}},          // ^J       newline-and-indent
@@ -35,18 +35,18 @@ KEYTAB keytab[NBINDS] = {
     // {0x0152, BIND_FUNCTION, {BACKSEARCH}},      // ^R       search-reverse
     // {0x0153, BIND_FUNCTION, {FORWSEARCH}},      // ^S       search-forward
     // {0x0154, BIND_FUNCTION, {TWIDDLE}},         // ^T       transpose-characters
-    // {0x0155, BIND_FUNCTION, {UNARG}},           // ^U       universal-argument
+    {0x0155, BIND_FUNCTION, {UNARG}},              // ^U       universal-argument
     // {0x0156, BIND_FUNCTION, {FORWPAGE}},        // ^V       next-page
     // {0x0157, BIND_FUNCTION, {KILLREGION}},      // ^W       kill-region
-    // {0x0158, BIND_FUNCTION, {CEX}},             // ^X       ctlx-prefix
+    {0x0158, BIND_FUNCTION, {CEX}},                // ^X       ctlx-prefix
     // {0x0159, BIND_FUNCTION, {YANK}},            // ^Y       yank
     // {0x015A, BIND_FUNCTION, {BACKPAGE}},        // ^Z       previous-page
-    // {0x015B, BIND_FUNCTION, {META}},            // ^[       meta-prefix
+    {0x015B, BIND_FUNCTION, {META}},               // ^[       meta-prefix
     // {0x015C, BIND_FUNCTION, {FORWSEARCH}},      // ^\       search-forward
     // {0x015E, BIND_FUNCTION, {QUOTE}},           // ^^       quote-character
     // {0x0541, BIND_FUNCTION, {FILEAPP}},         // ^X^A     append-file
     // {0x0542, BIND_FUNCTION, {LISTBUFFERS}},     // ^X^B     list-buffers
-    // {0x0543, BIND_FUNCTION, {QUIT}},            // ^X^C     exit-kavro
+    {0x0543, BIND_FUNCTION, {QUIT}},               // ^X^C     exit-kavro
     // {0x0544, BIND_FUNCTION, {DETAB}},           // ^X^D     detab-region
     // {0x0545, BIND_FUNCTION, {ENTAB}},           // ^X^E     entab-region
     // {0x0546, BIND_FUNCTION, {FILEFIND}},        // ^X^F     find-file
@@ -72,8 +72,8 @@ KEYTAB keytab[NBINDS] = {
     // {0x0423, BIND_FUNCTION, {FILTER}},          // ^X#      filter-buffer
     // {0x0424, BIND_FUNCTION, {EXECPRG}},         // ^X$      execute-program
     // {0x043D, BIND_FUNCTION, {SHOWCPOS}},        // ^X=      buffer-position
-    // {0x0428, BIND_FUNCTION, {CTLXLP}},          // ^X(      begin-macro
-    // {0x0429, BIND_FUNCTION, {CTLXRP}},          // ^X)      end-macro
+    {0x0428, BIND_FUNCTION, {CTLXLP}},             // ^X(      begin-macro
+    {0x0429, BIND_FUNCTION, {CTLXRP}},             // ^X)      end-macro
     // {0x043C, BIND_FUNCTION, {NARROW}},          // ^X<      narrow-to-region
     // {0x043E, BIND_FUNCTION, {WIDEN}},           // ^X>      widen-from-region
     // {0x045E, BIND_FUNCTION, {ENLARGEWIND}},     // ^X^      grow-window
@@ -84,7 +84,7 @@ KEYTAB keytab[NBINDS] = {
     // {0x0441, BIND_FUNCTION, {SETVAR}},          // ^XA      set
     // {0x0442, BIND_FUNCTION, {USEBUFFER}},       // ^XB      select-buffer
     // {0x0443, BIND_FUNCTION, {SPAWNCLI}},        // ^XC      i-shell
-    // {0x0445, BIND_FUNCTION, {CTLXE}},           // ^XE      execute-macro
+    {0x0445, BIND_FUNCTION, {CTLXE}},              // ^XE      execute-macro
     // {0x0446, BIND_FUNCTION, {SETFILLCOL}},      // ^XF      set-fill-column
     // {0x0447, BIND_FUNCTION, {DISPVAR}},         // ^XG      display
     // {0x044B, BIND_FUNCTION, {KILLBUFFER}},      // ^XK      delete-buffer
@@ -143,7 +143,7 @@ KEYTAB keytab[NBINDS] = {
     // {0x0257, BIND_FUNCTION, {COPYREGION}},      // M-W      copy-region
     // {0x0258, BIND_FUNCTION, {NAMEDCMD}},        // M-X      execute-named-command
     // {0x0259, BIND_FUNCTION, {YANK_POP}},        // M-Y      yank-pop
-    // {0x025A, BIND_FUNCTION, {QUICKEXIT}},       // M-Z      quick-exit
+    {0x025A, BIND_FUNCTION, {QUICKEXIT}},          // M-Z      quick-exit
     // {0x4042, BIND_FUNCTION, {LIST_SCREENS}},    // A-B      list-screens
     // {0x4043, BIND_FUNCTION, {CYCLE_SCREENS}},   // A-C      cycle-screens
     // {0x4044, BIND_FUNCTION, {DELETE_SCREEN}},   // A-D      delete-screen

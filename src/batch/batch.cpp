@@ -31,6 +31,8 @@ unsigned char stdin_buf[64 * 1024];
 std::size_t stdin_len = 0;
 std::size_t stdin_pos = 0;
 bool stdin_ended = false;
+bool input_from_text = false;  // batch_set_input replaced standard input
+std::string input_text;        // its bytes, read from stdin_pos on
 
 // A termination signal waiting to end the editor (SIGTERM, SIGHUP).
 volatile std::sig_atomic_t pending_signal = 0;
@@ -59,6 +61,8 @@ void install_signal_handlers()
 // The next byte of standard input, or -1 at its end.
 int read_stdin_byte()
 {
+    if (input_from_text)
+        return stdin_pos < input_text.size() ? static_cast<unsigned char>(input_text[stdin_pos++]) : -1;
     if (stdin_pos == stdin_len) {
         if (stdin_ended)
             return -1;
@@ -252,6 +256,13 @@ void batch_install(const BatchOptions& options)
     shell.mlabort = b_abort;
     shell.mlshown = b_shown;
     in_init();
+}
+
+void batch_set_input(std::string bytes)
+{
+    input_text = std::move(bytes);
+    input_from_text = true;
+    stdin_pos = 0;
 }
 
 std::string batch_screen_text()

@@ -15,6 +15,10 @@ struct BatchOptions
 // can hold). Tests call it before starting the editor core themselves.
 void batch_install(const BatchOptions& options);
 
+// Takes the following input units from bytes instead of standard input (tests); the end of the
+// bytes is the end of input.
+void batch_set_input(std::string bytes);
+
 // The final screen: every row of the current screen as shown, then the message line, trailing
 // blanks removed, one line each.
 std::string batch_screen_text();

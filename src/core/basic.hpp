@@ -1,7 +1,39 @@
-// Cursor motion: characters, lines, pages, paragraphs, buffer ends, goto-line and marks.
+// Cursor motion: characters, lines with a goal column, pages, paragraphs, buffer ends, goto-line
+// and the sixteen marks of a pane. Moves only the dot, top line and marks of the current pane;
+// never changes text.
 #pragma once
 
 #include "records.hpp"
 
-int FORWCHAR(int f, int n);   // forward-character
-int GOTOLINE(int f, int n);   // goto-line
+// State owned by basic: the paragraph lead strings ($paralead, $fmtlead).
+inline char paralead[NSTRING] = " \t";  // a line starting with one of these begins a paragraph
+inline char fmtlead[NSTRING] = "";      // a line starting with one of these belongs to none
+
+// The display column after character c when it starts at column col: tabs to the next multiple
+// of tabsize, control characters and 0x7F two columns, every other byte one.
+int next_column(int col, int c);
+
+// -n for a count walked the other way; the most negative int becomes the largest.
+inline int negate_count(int n) { return n == INT_MIN ? INT_MAX : -n; }
+
+// The offset in lp at which the goal column curgoal is reached.
+int GETGOAL(LINE* lp);
+
+// Commands.
+int GOTOBOL(int f, int n);   // beginning-of-line
+int GOTOEOL(int f, int n);   // end-of-line
+int FORWCHAR(int f, int n);  // forward-character
+int BACKCHAR(int f, int n);  // backward-character
+int GOTOLINE(int f, int n);  // goto-line
+int GOTOBOB(int f, int n);   // beginning-of-file
+int GOTOEOB(int f, int n);   // end-of-file
+int FORWLINE(int f, int n);  // next-line
+int BACKLINE(int f, int n);  // previous-line
+int GOTOEOP(int f, int n);   // next-paragraph
+int GOTOBOP(int f, int n);   // previous-paragraph
+int FORWPAGE(int f, int n);  // next-page
+int BACKPAGE(int f, int n);  // previous-page
+int SETMARK(int f, int n);   // set-mark
+int REMMARK(int f, int n);   // remove-mark
+int GOTOMARK(int f, int n);  // goto-mark
+int SWAPMARK(int f, int n);  // exchange-point-and-mark

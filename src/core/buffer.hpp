@@ -10,6 +10,7 @@ int SWBUFFER(BUFFER* bp);
 BUFFER* GETDEFB();
 int ANYCB();
 int MAKELIST(int iflag);
+void FLONG_ASC(char* buf, int width, long num);  // num right-aligned in width characters
 
 // Commands.
 int USEBUFFER(int f, int n);    // select-buffer

@@ -4,6 +4,8 @@
 // State owned by char
 inline unsigned char lowcase[256];   // lowcase[c] != 0: c is lower-case, its upper partner
 inline unsigned char upcase[256];    // upcase[c] != 0: c is upper-case, its lower partner
+inline int wlflag = 0;               // TRUE while a user word-character list is in force
+inline unsigned char wordlist[256];  // 1 marks a word character while wlflag is TRUE
 
 void INITCHARS();
 int IS_LOWER(unsigned ch);

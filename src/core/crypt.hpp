@@ -1,7 +1,12 @@
-// Buffer encryption: the cipher run over file text as it is read and written.
+// Buffer encryption: the symmetric cipher run over file text as it is read and written, and the
+// command that sets a buffer's key. Only printable characters change, so an enciphered file keeps
+// its line structure; this hides text from casual reading and is not strong encryption.
 #pragma once
 
 #include "records.hpp"
 
-// Run the cipher over len bytes of buf in place; a null buf resets it.
+// Run the cipher over len bytes of buf in place; a null buf resets it to the state len.
 void CRYPT(char* buf, unsigned len);
+
+// Commands.
+int SETEKEY(int f, int n);  // set-encryption-key

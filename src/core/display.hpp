@@ -4,6 +4,11 @@
 
 #include "records.hpp"
 
+// State owned by display
+inline int foulcursor = TRUE;        // the physical cursor must be sent again even if unchanged
+inline WINDOW* scroll_wp = nullptr;  // the current pane last reported to the scroll bars
+inline int mmove_flag = TRUE;        // mouse moves may be reported (cleared while a pop-up shows)
+
 // Virtual screen and update.
 int VTINIT();
 void VTFREE();
@@ -19,7 +24,13 @@ void UPDATE(int force);
 void UPMODE();
 void UPWIND();
 void MOVECURSOR(int row, int col);
-void GETDTIME(char* buf);  // "hh:mm" or ""
+void GETDTIME(char* buf);  // "hh:mm" or ""; buf holds 6 bytes
+
+// Steps of the update pass, used by the pop-up display and by tests.
+void UPDUPD();
+void UPDATE_LINE(int row, VIDEO* vp, VIDEO* pp);
+void MODELINE(WINDOW* wp);
+int display_col(const LINE* lp, int off);  // display column of byte off of lp
 
 // Message line.
 void mlwrite(const char* fmt, ...);

@@ -1,7 +1,58 @@
-// File input and output: opening, reading lines of any length and writing them with the line terminator.
+// File input and output: the only layer through which buffers are read from and written to disk.
+// It opens one file at a time, hands its lines out one by one (any length, NUL bytes kept, the
+// first line end deciding between LF and CR LF), writes lines with the line terminator, runs the
+// cipher over text when asked, and lists directories for file lists. It never touches a buffer.
 #pragma once
+
+#include <cstdio>
 
 #include "records.hpp"
 
+// Status codes of the file operations (and of WRITEOUT).
+constexpr int IO_OK = 0;          // success
+constexpr int IO_NOFILE = 1;      // the file to be read does not exist
+constexpr int IO_EOF = 2;         // no more lines
+constexpr int IO_ERROR = 3;       // an I/O error; a message has been written
+constexpr int IO_NOMEM = 4;       // no memory for the line buffer
+constexpr int IO_RENAMEFAIL = 6;  // a safe save left the text under its temporary name
+
+constexpr int FILE_BUFFER_SIZE = 4096;  // stream buffer of every opened file
+constexpr int FLINE_START = 128;        // first size of the line buffer
+
+// Fixed message texts of the file layer.
+inline constexpr const char* msg_cannot_write = "Cannot open file for writing";
+
 // State owned by fileio
 inline char lterm[NSTRING] = "";  // line terminator for writing ($lterm); empty: LF (or CR LF)
+inline FILE* ffp = nullptr;       // the one open file
+inline char file_buffer[FILE_BUFFER_SIZE];  // bytes read ahead, or the written stream's buffer
+inline char* fline = nullptr;               // line buffer filled by FFGETLINE, text NUL-terminated
+inline int flen = 0;                        // size of fline in bytes
+inline int eofflag = FALSE;                 // end of file met while the last line was returned
+inline int fbusy = 0;                       // 0 idle, 1 a file open for reading, 2 for writing
+inline int cryptflag = FALSE;               // bytes pass through the cipher (set by RESETKEY)
+inline int fcrlf = FALSE;                   // reading: the first line end was CR LF;
+                                            // writing: end lines in CR LF when lterm is empty
+
+// Opening and closing. Exactly one file is open between an open and FFCLOSE.
+[[nodiscard]] int FFROPEN(const char* fn);                    // IO_OK, IO_NOFILE or IO_ERROR
+[[nodiscard]] int FFWOPEN(const char* fn, const char* mode);  // "w" or "a"; IO_OK or IO_ERROR
+[[nodiscard]] int ffwopen_fd(
+    int fd);    // write to an open descriptor (taken over); IO_OK or IO_ERROR
+int FFCLOSE();  // flushes a written file to disk; IO_OK or IO_ERROR
+
+// Lines.
+[[nodiscard]] int FFGETLINE(int* nbytes);                // next line into fline
+[[nodiscard]] int FFPUTLINE(const char* buf, int nbuf);  // one line and its terminator
+
+// TRUE when the file can be opened for reading (never waits on a FIFO, prints nothing).
+int FEXIST(const char* fname);
+
+// Why a name cannot be read as a text file: null when it is a readable regular file or does not
+// exist, else the message to show. Opens nothing that could block.
+const char* unreadable_reason(const char* fname);
+
+// File enumeration: the first name matching name + "*" (directory part kept, directories ending
+// in "/", sorted in byte order), then the following ones; null when there are no more.
+const char* GETFFILE(const char* name);
+const char* GETNFILE();

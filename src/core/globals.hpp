@@ -86,6 +86,7 @@ inline int stabsize = 0;                // soft tab width (0 = real tabs)
 inline int gasave = 256;                // auto-save interval in inserted characters
 inline int gacount = 256;               // auto-save countdown
 inline int overlap = 2;                 // lines kept when paging
+inline int yankflag = FALSE;            // $yankflag: inserted text leaves the dot at its start
 
 // Key bindings and hooks (tables in keytab.cpp and names.cpp).
 extern KEYTAB keytab[NBINDS];           // bindings from slot 0; the first BIND_NONE slot ends them

@@ -2,17 +2,29 @@
 // playback, prefixed command keys, message-line string editing and name completion.
 #pragma once
 
-#include "records.hpp"
+#include <string>
 
-// State owned by input
-inline int xpos = 0;  // cell of the last mouse key
-inline int ypos = 0;  //
+#include "records.hpp"
 
 enum class CompleteKind
 {
     buffer,   // buffer names
     command,  // command names
 };
+
+// What a key offered to a string reader's extra handler did to the answer.
+enum class ExtraKey
+{
+    not_taken,  // the reader handles the key itself
+    taken,      // done; the characters put in `added` (if any) go on the answer
+    redraw,     // the screen changed: the prompt and the answer are written again
+};
+// Offered every unquoted key other than the terminator and the abort key.
+using ExtraKeyFn = ExtraKey (*)(int c, const char* answer, int len, std::string& added);
+
+// State owned by input
+inline int xpos = 0;  // cell of the last mouse key
+inline int ypos = 0;  //
 
 int TGETC();
 int GETKEY();
@@ -30,3 +42,10 @@ int ECHOSTRING(const char* s, int col, int limit);
 int ECHOCHAR(int c, int col);
 void OSTRING(const char* s);
 void OUTSTRING(const char* s);
+
+// GETSTRING with an extra key handler; prompt (may be null) is what a redraw writes again.
+int read_string(const char* prompt, char* buf, int nbuf, int eolchar, ExtraKeyFn extra);
+
+// A file name typed on the message line, with Tab completing it (the longest common prefix of
+// the names that begin with it, a beep when there is none) and "?" listing the candidates.
+int read_file_name(const char* prompt, char* buf, int nbuf);

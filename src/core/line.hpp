@@ -34,6 +34,7 @@ void KDELETE();      // empty the current kill
 int KINSERT(int c);  // append a character to the current kill
 int KPREPEND(int c); // put a character in front of the current kill (backward kills)
 void NEXT_KILL();    // start a new kill, moving kill_index forward
+char* GETKILL();     // the current kill's first 127 characters (static buffer)
 
 // Commands.
 int INSSPACE(int f, int n);    // insert-space

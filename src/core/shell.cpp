@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "display.hpp"
+#include "globals.hpp"
 #include "inqueue.hpp"
 #include "input.hpp"
 #include "main.hpp"
@@ -39,8 +40,11 @@ int FILENAMEDLG(const char* prompt, char* buf, int nbuf, int fullpath)
 {
     if (shell.filenamedlg)
         return shell.filenamedlg(prompt, buf, nbuf, fullpath);
-    // Command lines, keyboard macros and front ends without a dialog read the name as a reply.
-    int status = MLREPLY(prompt, buf, nbuf);
+    // Front ends without a dialog read the name on the message line, with Tab completing it.
+    // Command lines and keyboard macros read it as a plain reply, so that a recorded Tab stays
+    // a Tab whatever files exist when the macro is played.
+    int status = (clexec || kbdmode != KBD_STOP) ? MLREPLY(prompt, buf, nbuf)
+                                                 : read_file_name(prompt, buf, nbuf);
     if (status == TRUE && fullpath) {
         std::string typed(buf);
         FULLPATHNAME(buf, typed.c_str(), nbuf);

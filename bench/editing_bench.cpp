@@ -1,0 +1,153 @@
+// Editing command costs: "fill-paragraph" of one paragraph of 100,000 words, "detab-region" and
+// "case-region-upper" over a 1,000,000-line buffer, "goto-line" to the last of 1,000,000 lines,
+// and small regions (find, narrow and widen) in the middle of buffers of 10^4 to 10^6 lines.
+// Prints lines (or words) per second; the small-region figures should not grow with the buffer.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "basic.hpp"
+#include "batch/batch.hpp"
+#include "buffer.hpp"
+#include "char.hpp"
+#include "eval.hpp"
+#include "globals.hpp"
+#include "line.hpp"
+#include "main.hpp"
+#include "region.hpp"
+#include "word.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Replaces the text of the current buffer by count copies of text, linked directly for speed,
+// and puts the dot at the start.
+void fill_lines(long count, const std::string& text)
+{
+    curbp->b_flag &= ~BUF_CHANGED;
+    BCLEAR(curbp);
+    LINE* header = curbp->b_linep;
+    for (long i = 0; i < count; ++i) {
+        LINE* lp = LALLOC(static_cast<int>(text.size()));
+        std::memcpy(lp->l_text, text.data(), text.size());
+        lp->l_fp = header;
+        lp->l_bp = header->l_bp;
+        header->l_bp->l_fp = lp;
+        header->l_bp = lp;
+    }
+    curwp->w_dotp = curwp->w_linep = lforw(header);
+    curwp->w_doto = 0;
+    for (int i = 0; i < NMARKS; ++i)
+        curwp->w_markp[i] = nullptr;
+    curbp->b_flag &= ~BUF_CHANGED;
+}
+
+LINE* line_at(long index)
+{
+    LINE* lp = lforw(curbp->b_linep);
+    while (index-- > 0)
+        lp = lforw(lp);
+    return lp;
+}
+
+// Mark 0 at the start of the buffer, the dot at its end: the region is the whole buffer.
+void region_of_everything()
+{
+    curwp->w_markp[0] = lforw(curbp->b_linep);
+    curwp->w_marko[0] = 0;
+    curwp->w_dotp = curbp->b_linep;
+    curwp->w_doto = 0;
+}
+
+void bench_fill()
+{
+    // 100,000 words in lines of ten, one paragraph; the filler joins and breaks them again.
+    constexpr long words = 100000;
+    fill_lines(words / 10, "alpha beta gamma delta epsilon zeta eta theta iota kappa");
+    fillcol = 72;
+    auto start = Clock::now();
+    int status = FILLPARA(FALSE, 1);
+    double secs = seconds_since(start);
+    long lines = 0;
+    for (LINE* lp = lforw(curbp->b_linep); lp != curbp->b_linep; lp = lforw(lp))
+        ++lines;
+    std::printf("fill-paragraph  %7ld words  %.3f s  %10.0f words/s  %10.0f lines/s (status %d)\n",
+                words, secs, words / secs, lines / secs, status);
+}
+
+void bench_region(const char* name, CommandFn fn, const std::string& text)
+{
+    constexpr long lines = 1000000;
+    fill_lines(lines, text);
+    region_of_everything();
+    thisflag = lastflag = 0;
+    auto start = Clock::now();
+    int status = fn(FALSE, 1);
+    double secs = seconds_since(start);
+    std::printf("%-16s%7ld lines  %.3f s  %10.0f lines/s (status %d)\n", name, lines, secs,
+                lines / secs, status);
+}
+
+void bench_goto_line()
+{
+    constexpr long lines = 1000000;
+    fill_lines(lines, "some text on a line");
+    thisflag = lastflag = 0;
+    auto start = Clock::now();
+    int status = GOTOLINE(TRUE, static_cast<int>(lines));
+    double secs = seconds_since(start);
+    std::printf("goto-line       %7ld lines  %.3f s  %10.0f lines/s (status %d)\n", lines, secs,
+                lines / secs, status);
+}
+
+void bench_small_regions()
+{
+    // A 100-line region in the middle of the buffer, found, narrowed to and widened 1,000 times.
+    for (long size : {10000L, 100000L, 1000000L}) {
+        fill_lines(size, "text of a line");
+        LINE* first = line_at(size / 2);
+        LINE* last = line_at(size / 2 + 100);
+        constexpr int rounds = 1000;
+        auto start = Clock::now();
+        for (int i = 0; i < rounds; ++i) {
+            curwp->w_markp[0] = first;
+            curwp->w_marko[0] = 0;
+            curwp->w_dotp = last;
+            curwp->w_doto = 0;
+            REGION region;
+            GETREGION(&region);
+            NARROW(FALSE, 1);
+            WIDEN(FALSE, 1);
+        }
+        double secs = seconds_since(start);
+        std::printf("narrow+widen    %7ld lines  %.6f s per 100-line region\n", size, secs / rounds);
+    }
+}
+
+}  // namespace
+
+int main()
+{
+    batch_install(BatchOptions{});
+    EDINIT(mainbuf);
+    VARINIT();
+    INITCHARS();
+    if (first_screen == nullptr || curwp == nullptr) {
+        std::fprintf(stderr, "editing_bench: the editor did not start\n");
+        return 1;
+    }
+    discmd = FALSE;  // no messages to format while timing
+    bench_fill();
+    bench_region("detab-region", DETAB, "\tindented\ttext\twith tabs");
+    bench_region("case-region-up", UPPERREGION, "mixed Case text on a line");
+    bench_goto_line();
+    bench_small_regions();
+    return 0;
+}

@@ -1,0 +1,140 @@
+// Reading and saving a large file: a generated file of 1,000,000 lines (about 70 MB) is read
+// into a buffer and saved back with safe save, each timed against cat and cp (plus the flush to
+// disk a save does) in the same run; prints the ratios and the peak memory against the file size.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "batch/batch.hpp"
+#include "eval.hpp"
+#include "file.hpp"
+#include "globals.hpp"
+#include "main.hpp"
+
+namespace {
+
+constexpr int line_count = 1000000;
+
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double time_command(const std::string& command)
+{
+    auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "command failed: %s\n", command.c_str());
+    return seconds_since(start);
+}
+
+long peak_rss_kib()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+long current_rss_kib()
+{
+    long pages_total = 0;
+    long pages_resident = 0;
+    if (FILE* fp = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(fp, "%ld %ld", &pages_total, &pages_resident) != 2)
+            pages_resident = 0;
+        std::fclose(fp);
+    }
+    return pages_resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Lines of 40 to 100 printable characters (70 on average), a few tabs among them.
+long generate(const std::string& file)
+{
+    std::mt19937 gen(12345);
+    std::uniform_int_distribution<int> length(40, 100);
+    std::uniform_int_distribution<int> glyph(0x20, 0x7E);
+    FILE* fp = std::fopen(file.c_str(), "wb");
+    if (fp == nullptr)
+        return 0;
+    std::string line;
+    long size = 0;
+    for (int i = 0; i < line_count; ++i) {
+        line.assign(static_cast<std::size_t>(length(gen)), ' ');
+        for (char& c : line) c = static_cast<char>(glyph(gen));
+        if (i % 7 == 0)
+            line[0] = '\t';
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), fp);
+        size += static_cast<long>(line.size());
+    }
+    std::fclose(fp);
+    return size;
+}
+
+}  // namespace
+
+int main()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") +
+                      "/kavro-bench." + std::to_string(getpid());
+    std::string make = "mkdir -p '" + dir + "'";
+    if (std::system(make.c_str()) != 0)
+        return 1;
+    std::string input = dir + "/input.txt";
+    std::string output = dir + "/output.txt";
+    std::string copy = dir + "/copy.txt";
+
+    long size = generate(input);
+    if (size == 0)
+        return 1;
+    double mib = static_cast<double>(size) / (1024.0 * 1024.0);
+    std::printf("file: %d lines, %.1f MiB\n", line_count, mib);
+
+    time_command("cat '" + input + "' >/dev/null");  // warm the page cache
+    double cat_time = time_command("cat '" + input + "' >/dev/null");
+    double cp_time = time_command("cp '" + input + "' '" + copy + "' && sync '" + copy + "'");
+    time_command("cp '" + input + "' '" + output + "'");  // an existing file: the save is safe
+
+    BatchOptions options;
+    batch_install(options);
+    EDINIT(mainbuf);
+    VARINIT();
+    long rss_before = current_rss_kib();
+
+    auto start = std::chrono::steady_clock::now();
+    int read_status = READIN(input.c_str(), FALSE);
+    double read_time = seconds_since(start);
+    long rss_after_read = current_rss_kib();
+
+    ssave = TRUE;
+    start = std::chrono::steady_clock::now();
+    int save_status = WRITEOUT(output.c_str(), "w");
+    double save_time = seconds_since(start);
+    long peak = peak_rss_kib();
+
+    std::string compare = "cmp -s '" + input + "' '" + output + "'";
+    bool same = std::system(compare.c_str()) == 0;
+    std::string clean = "rm -rf '" + dir + "'";
+    if (std::system(clean.c_str()) != 0)
+        std::fprintf(stderr, "could not remove %s\n", dir.c_str());
+
+    double size_kib = static_cast<double>(size) / 1024.0;
+    std::printf("read:  %.3f s  (cat %.3f s)      ratio %.1fx  (goal: within 10x)  %s\n", read_time,
+                cat_time, read_time / cat_time, read_status == TRUE ? "" : "FAILED");
+    std::printf("save:  %.3f s  (cp+sync %.3f s)  ratio %.1fx  (goal: within 5x)   %s\n", save_time,
+                cp_time, save_time / cp_time,
+                save_status == TRUE && same ? "" : "FAILED OR DIFFERENT");
+    std::printf(
+        "memory: peak %.1f MiB = %.2fx the file size (goal: under 1.5x); "
+        "the text alone took %.2fx\n",
+        static_cast<double>(peak) / 1024.0, static_cast<double>(peak) / size_kib,
+        static_cast<double>(rss_after_read - rss_before) / size_kib);
+    return read_status == TRUE && save_status == TRUE && same ? 0 : 1;
+}

@@ -1,0 +1,159 @@
+// Search and replace speed on a generated buffer of 1,000,000 lines whose only match is on the
+// last line: plain, case-folding and pattern searches, and replace-all of a word found on every
+// tenth line, each against grep (and sed for the replacement) on the same file in the same run.
+// Prints the times and the ratios; the goals are 1x grep -F, 4x grep -E and 2x sed.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "batch/batch.hpp"
+#include "buffer.hpp"
+#include "char.hpp"
+#include "eval.hpp"
+#include "globals.hpp"
+#include "line.hpp"
+#include "main.hpp"
+#include "replace.hpp"
+#include "search.hpp"
+
+namespace {
+
+constexpr int line_count = 1'000'000;
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::string make_line(int i)
+{
+    char text[128];
+    if (i == line_count - 1)
+        std::snprintf(text, sizeof(text), "%07d the quick brown fox found the needle42 here", i);
+    else if (i % 10 == 0)
+        std::snprintf(text, sizeof(text), "%07d the quick brown fox jumps over the apple", i);
+    else
+        std::snprintf(text, sizeof(text), "%07d the quick brown fox jumps over the lazy dog", i);
+    return text;
+}
+
+// The whole run of a shell command, in seconds.
+double time_command(const std::string& command)
+{
+    auto start = Clock::now();
+    int status = std::system(command.c_str());
+    double took = seconds_since(start);
+    if (status != 0 && WEXITSTATUS(status) > 1)
+        std::fprintf(stderr, "command failed: %s\n", command.c_str());
+    return took;
+}
+
+void load_buffer(const std::string& path)
+{
+    BCLEAR(curbp);
+    std::ifstream in(path);
+    std::string text;
+    LINE* header = curbp->b_linep;
+    while (std::getline(in, text)) {
+        LINE* lp = LALLOC(static_cast<int>(text.size()));
+        std::memcpy(lp->l_text, text.data(), text.size());
+        lp->l_bp = header->l_bp;
+        lp->l_fp = header;
+        header->l_bp->l_fp = lp;
+        header->l_bp = lp;
+    }
+    curwp->w_dotp = lforw(header);
+    curwp->w_doto = 0;
+    curwp->w_linep = lforw(header);
+}
+
+void to_top()
+{
+    curwp->w_dotp = lforw(curbp->b_linep);
+    curwp->w_doto = 0;
+}
+
+// Times one hunt from the top of the buffer for the pattern in the given modes.
+double time_hunt(const char* pattern, int modes)
+{
+    curbp->b_mode = modes;
+    SETSEARCH(pattern);
+    to_top();
+    auto start = Clock::now();
+    int status = FORWHUNT(FALSE, 1);
+    double took = seconds_since(start);
+    if (status != TRUE || lforw(matchline) != curbp->b_linep)
+        std::fprintf(stderr, "search for %s did not find the last line\n", pattern);
+    return took;
+}
+
+void report(const char* what, double ours, const char* tool, double theirs, double goal)
+{
+    std::printf("%-28s %8.3f s   %-10s %8.3f s   ratio %5.2f (goal %.0fx)\n", what, ours, tool,
+                theirs, ours / theirs, goal);
+}
+
+}  // namespace
+
+int main()
+{
+    std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+                       "/kavro_search_bench_" + std::to_string(getpid()) + ".txt";
+    {
+        std::FILE* out = std::fopen(path.c_str(), "w");
+        if (out == nullptr) {
+            std::perror(path.c_str());
+            return 1;
+        }
+        for (int i = 0; i < line_count; ++i) {
+            std::string line = make_line(i);
+            std::fputs(line.c_str(), out);
+            std::fputc('\n', out);
+        }
+        std::fclose(out);
+    }
+
+    BatchOptions options;
+    batch_install(options);
+    batch_set_input("");
+    EDINIT(mainbuf);
+    VARINIT();
+    INITCHARS();
+    discmd = FALSE;  // no messages: only the work is timed
+    load_buffer(path);
+
+    double plain = time_hunt("needle42", MODE_EXACT);
+    double grep_plain = time_command("grep -c -F needle42 " + path + " >/dev/null");
+    report("plain search", plain, "grep -F", grep_plain, 1);
+
+    double folded = time_hunt("NEEDLE42", 0);
+    double grep_folded = time_command("grep -c -i -F NEEDLE42 " + path + " >/dev/null");
+    report("case-folding search", folded, "grep -iF", grep_folded, 1);
+
+    double magic = time_hunt("ne+dle[0-9]+", MODE_MAGIC);
+    double grep_magic = time_command("grep -c -E 'ne+dle[0-9]+' " + path + " >/dev/null");
+    report("magic class+closure search", magic, "grep -E", grep_magic, 4);
+
+    double magic_class = time_hunt("[a-z]+dle[0-9]", MODE_MAGIC);
+    report("magic class-first search", magic_class, "grep -E", grep_magic, 4);
+
+    curbp->b_mode = 0;
+    to_top();
+    batch_set_input("apple\x1borange\x1b");
+    auto start = Clock::now();
+    int status = SREPLACE(FALSE, 1);
+    double replaced = seconds_since(start);
+    if (status != TRUE)
+        std::fprintf(stderr, "replace-string failed\n");
+    double sed = time_command("sed 's/apple/orange/g' " + path + " >/dev/null");
+    report("replace-all (100000 words)", replaced, "sed", sed, 2);
+
+    std::remove(path.c_str());
+    return 0;
+}

@@ -1,0 +1,322 @@
+// Cursor motion: the dot of the current pane by characters, lines, pages and paragraphs, the
+// buffer ends, numbered lines and the sixteen marks. Nothing here changes text; line motion
+// keeps the goal column across a run of vertical moves through CMD_VMOVE.
+#include "basic.hpp"
+
+#include <cstring>
+
+#include "char.hpp"
+#include "display.hpp"
+#include "eval.hpp"
+#include "globals.hpp"
+#include "input.hpp"
+#include "random.hpp"
+
+namespace {
+
+LINE* header() { return curbp->b_linep; }
+
+// TRUE when c is one of the characters of s (the terminator never matches).
+bool in_lead(const char* s, int c) { return c != 0 && std::strchr(s, c) != nullptr; }
+
+bool first_in(const char* s, LINE* lp) { return llength(lp) > 0 && in_lead(s, lgetc(lp, 0)); }
+
+int mark_number(int f, int n)
+{
+    int k = f ? n % NMARKS : 0;
+    return k < 0 ? k + NMARKS : k;
+}
+
+void set_dot(LINE* lp, int off)
+{
+    curwp->w_dotp = lp;
+    curwp->w_doto = off;
+}
+
+// The goal column is taken at the start of a run of vertical moves and kept during it.
+void take_goal()
+{
+    if (!(lastflag & CMD_VMOVE))
+        curgoal = GETCCOL(FALSE);
+    thisflag |= CMD_VMOVE;
+}
+
+}  // namespace
+
+int next_column(int col, int c)
+{
+    if (c == '\t') {
+        int width = tabsize > 0 ? tabsize : 1;
+        return col + width - col % width;
+    }
+    if (c < 0x20 || c == 0x7F)
+        return col + 2;
+    return col + 1;
+}
+
+int GETGOAL(LINE* lp)
+{
+    int col = 0;
+    for (int off = 0; off < llength(lp); ++off) {
+        int newcol = next_column(col, lgetc(lp, off));
+        if (newcol > curgoal)
+            return off;
+        col = newcol;
+    }
+    return llength(lp);
+}
+
+int GOTOBOL(int /*f*/, int /*n*/)
+{
+    curwp->w_doto = 0;
+    return TRUE;
+}
+
+int GOTOEOL(int /*f*/, int /*n*/)
+{
+    curwp->w_doto = llength(curwp->w_dotp);
+    return TRUE;
+}
+
+int FORWCHAR(int f, int n)
+{
+    if (n < 0)
+        return BACKCHAR(f, negate_count(n));
+    while (n > 0) {
+        LINE* lp = curwp->w_dotp;
+        int room = llength(lp) - curwp->w_doto;
+        if (room == 0) {
+            if (lp == header())
+                return FALSE;
+            set_dot(lforw(lp), 0);
+            curwp->w_flag |= WIN_MOVE;
+            --n;
+        } else {
+            // Steps inside one line are taken at once.
+            int step = n < room ? n : room;
+            curwp->w_doto += step;
+            n -= step;
+        }
+    }
+    return TRUE;
+}
+
+int BACKCHAR(int f, int n)
+{
+    if (n < 0)
+        return FORWCHAR(f, negate_count(n));
+    while (n > 0) {
+        if (curwp->w_doto == 0) {
+            LINE* lp = lback(curwp->w_dotp);
+            if (lp == header())
+                return FALSE;
+            set_dot(lp, llength(lp));
+            curwp->w_flag |= WIN_MOVE;
+            --n;
+        } else {
+            int step = n < curwp->w_doto ? n : curwp->w_doto;
+            curwp->w_doto -= step;
+            n -= step;
+        }
+    }
+    return TRUE;
+}
+
+int GOTOLINE(int f, int n)
+{
+    if (!f) {
+        char reply[NSTRING];
+        int status = MLREPLY("Line to GOTO: ", reply, NSTRING);
+        if (status != TRUE) {
+            mlwrite("[Aborted]");
+            return status;
+        }
+        n = ASC_INT(reply);
+    }
+    if (n < 1)
+        return FALSE;
+    set_dot(lforw(header()), 0);
+    curwp->w_flag |= WIN_MOVE;
+    return FORWLINE(f, n - 1);
+}
+
+int GOTOBOB(int /*f*/, int /*n*/)
+{
+    set_dot(lforw(header()), 0);
+    curwp->w_flag |= WIN_MOVE;
+    return TRUE;
+}
+
+int GOTOEOB(int /*f*/, int /*n*/)
+{
+    set_dot(header(), 0);
+    curwp->w_flag |= WIN_MOVE;
+    return TRUE;
+}
+
+int FORWLINE(int f, int n)
+{
+    if (n < 0)
+        return BACKLINE(f, negate_count(n));
+    LINE* lp = curwp->w_dotp;
+    if (lp == header())
+        return FALSE;
+    take_goal();
+    while (n-- > 0 && lp != header())
+        lp = lforw(lp);
+    set_dot(lp, GETGOAL(lp));
+    curwp->w_flag |= WIN_MOVE;
+    return TRUE;
+}
+
+int BACKLINE(int f, int n)
+{
+    if (n < 0)
+        return FORWLINE(f, negate_count(n));
+    LINE* lp = curwp->w_dotp;
+    if (lback(lp) == header())
+        return FALSE;
+    take_goal();
+    while (n-- > 0 && lback(lp) != header())
+        lp = lback(lp);
+    set_dot(lp, GETGOAL(lp));
+    curwp->w_flag |= WIN_MOVE;
+    return TRUE;
+}
+
+int GOTOBOP(int f, int n)
+{
+    if (n < 0)
+        return GOTOEOP(f, negate_count(n));
+    while (n-- > 0) {
+        while (BACKCHAR(FALSE, 1) == TRUE && !INWORD()) {
+        }
+        curwp->w_doto = 0;
+        LINE* lp = curwp->w_dotp;
+        while (lback(lp) != header()) {
+            if (llength(lp) == 0 || first_in(paralead, lp) || first_in(fmtlead, lback(lp)))
+                break;
+            lp = lback(lp);
+        }
+        set_dot(lp, 0);
+        while (!INWORD() && FORWCHAR(FALSE, 1) == TRUE) {
+        }
+    }
+    curwp->w_flag |= WIN_MOVE;
+    return TRUE;
+}
+
+int GOTOEOP(int f, int n)
+{
+    if (n < 0)
+        return GOTOBOP(f, negate_count(n));
+    while (n-- > 0) {
+        int moved;
+        while ((moved = FORWCHAR(FALSE, 1)) == TRUE && !INWORD()) {
+        }
+        curwp->w_doto = 0;
+        LINE* lp = curwp->w_dotp;
+        if (moved == TRUE)
+            lp = lforw(lp);
+        while (lp != header()) {
+            if (llength(lp) == 0 || first_in(paralead, lp) || first_in(fmtlead, lp))
+                break;
+            lp = lforw(lp);
+        }
+        set_dot(lp, 0);
+        while (BACKCHAR(FALSE, 1) == TRUE && !INWORD()) {
+        }
+        curwp->w_doto = llength(curwp->w_dotp);
+    }
+    curwp->w_flag |= WIN_MOVE;
+    return TRUE;
+}
+
+namespace {
+
+int page_count(int f, int n)
+{
+    if (f)
+        return n;
+    int count = curwp->w_ntrows - overlap;
+    return count < 1 ? 1 : count;
+}
+
+void show_page(LINE* lp)
+{
+    curwp->w_linep = lp;
+    set_dot(lp, 0);
+    curwp->w_flag |= WIN_HARD;
+}
+
+}  // namespace
+
+int FORWPAGE(int f, int n)
+{
+    if (f && n < 0)
+        return BACKPAGE(f, negate_count(n));
+    int count = page_count(f, n);
+    LINE* lp = curwp->w_linep;
+    while (count-- > 0 && lp != header())
+        lp = lforw(lp);
+    show_page(lp);
+    return TRUE;
+}
+
+int BACKPAGE(int f, int n)
+{
+    if (f && n < 0)
+        return FORWPAGE(f, negate_count(n));
+    int count = page_count(f, n);
+    LINE* lp = curwp->w_linep;
+    while (count-- > 0 && lback(lp) != header())
+        lp = lback(lp);
+    show_page(lp);
+    return TRUE;
+}
+
+int SETMARK(int f, int n)
+{
+    int k = mark_number(f, n);
+    curwp->w_markp[k] = curwp->w_dotp;
+    curwp->w_marko[k] = curwp->w_doto;
+    mlwrite("[Mark %d set]", k);
+    return TRUE;
+}
+
+int REMMARK(int f, int n)
+{
+    int k = mark_number(f, n);
+    curwp->w_markp[k] = nullptr;
+    curwp->w_marko[k] = 0;
+    mlwrite("[Mark %d removed]", k);
+    return TRUE;
+}
+
+int GOTOMARK(int f, int n)
+{
+    int k = mark_number(f, n);
+    if (curwp->w_markp[k] == nullptr) {
+        mlwrite("No mark %d in this window", k);
+        return FALSE;
+    }
+    set_dot(curwp->w_markp[k], curwp->w_marko[k]);
+    curwp->w_flag |= WIN_MOVE;
+    return TRUE;
+}
+
+int SWAPMARK(int f, int n)
+{
+    int k = mark_number(f, n);
+    if (curwp->w_markp[k] == nullptr) {
+        mlwrite("No mark %d in this window", k);
+        return FALSE;
+    }
+    LINE* lp = curwp->w_dotp;
+    int off = curwp->w_doto;
+    set_dot(curwp->w_markp[k], curwp->w_marko[k]);
+    curwp->w_markp[k] = lp;
+    curwp->w_marko[k] = off;
+    curwp->w_flag |= WIN_MOVE;
+    return TRUE;
+}

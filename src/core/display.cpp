@@ -1,0 +1,737 @@
+// The virtual screen and the update pass: row arrays of each screen, the virtual cursor, and the
+// steps that reframe panes, rebuild the virtual rows that may have changed and send only the
+// characters by which a virtual row differs from its physical row. Only this code and the
+// message line call the drawing operations of `term`.
+#include "display.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "globals.hpp"
+#include "shell.hpp"
+#include "term.hpp"
+
+namespace {
+
+// Rows a pane draws text on: its text rows, plus the mode-line row when there are no mode lines.
+int pane_rows(const WINDOW* wp) { return wp->w_ntrows + (modeflag ? 0 : 1); }
+
+int tab_width() { return tabsize > 0 ? tabsize : 1; }
+
+VIDEO* new_row(int flag)
+{
+    auto* vp = static_cast<VIDEO*>(std::malloc(sizeof(VIDEO) + static_cast<std::size_t>(term.t_mcol)));
+    if (vp == nullptr)
+        return nullptr;
+    vp->v_flag = flag;
+    vp->v_fcolor = gfcolor;
+    vp->v_bcolor = gbcolor;
+    vp->v_rfcolor = 7;
+    vp->v_rbcolor = 0;
+    vp->v_left = 999;
+    vp->v_right = 0;
+    std::memset(vp->v_text, ' ', static_cast<std::size_t>(term.t_mcol));
+    return vp;
+}
+
+void free_rows(VIDEO** rows, int count)
+{
+    if (rows == nullptr)
+        return;
+    for (int i = 0; i < count; ++i)
+        std::free(rows[i]);
+    std::free(rows);
+}
+
+// A row array of t_mrow rows; null (with nothing left allocated) when memory runs out.
+VIDEO** new_rows(int flag)
+{
+    auto** rows = static_cast<VIDEO**>(std::calloc(static_cast<std::size_t>(term.t_mrow), sizeof(VIDEO*)));
+    if (rows == nullptr)
+        return nullptr;
+    for (int i = 0; i < term.t_mrow; ++i) {
+        rows[i] = new_row(flag);
+        if (rows[i] == nullptr) {
+            free_rows(rows, i);
+            return nullptr;
+        }
+    }
+    return rows;
+}
+
+// Puts the characters of a line on the virtual row. Characters after the one that fills the row
+// change nothing but vtcol, so the walk stops there: a very long line costs one row's work.
+void put_line(LINE* lp)
+{
+    int used = llength(lp);
+    int off = 0;
+    while (off < used && vtcol < term.t_ncol)
+        VTPUTC(lgetc(lp, off++));
+    if (off < used)
+        VTPUTC(lgetc(lp, off));  // marks the cut with "$"
+}
+
+// Writes one text row of a pane from its line (null: a row past the end of the buffer).
+void write_row(const WINDOW* wp, int row, LINE* lp)
+{
+    taboff = wp->w_fcol;
+    VTMOVE(row, -taboff);
+    if (lp != nullptr)
+        put_line(lp);
+    if (vtcol < 0)
+        vtcol = 0;
+    vscreen[row]->v_rfcolor = wp->w_fcolor;
+    vscreen[row]->v_rbcolor = wp->w_bcolor;
+    VTEEOL();
+    taboff = 0;
+}
+
+// Rows from the top line of wp to its dot's line, or -1 when the dot is not within limit rows.
+int dot_row(const WINDOW* wp, int limit)
+{
+    LINE* header = wp->w_bufp->b_linep;
+    LINE* lp = wp->w_linep;
+    for (int i = 0; i < limit; ++i) {
+        if (lp == wp->w_dotp)
+            return i;
+        if (lp == header)
+            break;
+        lp = lforw(lp);
+    }
+    return -1;
+}
+
+// Makes the dot of wp visible, choosing the top line.
+void REFRAME(WINDOW* wp)
+{
+    const int n = pane_rows(wp);
+    LINE* header = wp->w_bufp->b_linep;
+    if (!(wp->w_flag & WIN_FORCE) && dot_row(wp, n) >= 0)
+        return;
+
+    int r;
+    if (sscroll && !(wp->w_flag & WIN_FORCE)) {
+        // Scroll by the fewest lines: find out on which side of the old top line the dot is.
+        r = wp->w_force;
+        LINE* forward = wp->w_linep;
+        LINE* backward = wp->w_linep;
+        bool forward_done = false;
+        bool backward_done = false;
+        while (!forward_done || !backward_done) {
+            if (!forward_done) {
+                if (forward == wp->w_dotp) {
+                    r = n - 1;
+                    break;
+                }
+                if (forward == header)
+                    forward_done = true;
+                else
+                    forward = lforw(forward);
+            }
+            if (!backward_done) {
+                if (backward == header) {
+                    backward_done = true;
+                } else if (backward == wp->w_dotp) {
+                    r = 0;
+                    break;
+                } else {
+                    backward = lback(backward);
+                }
+            }
+        }
+    } else {
+        int k = wp->w_force;
+        if (k > 0)
+            r = std::min(k - 1, n - 1);
+        else if (k < 0)
+            r = std::max(n + k, 0);
+        else
+            r = n / 2;
+    }
+    r = std::clamp(r, 0, std::max(n - 1, 0));
+
+    LINE* lp = wp->w_dotp;
+    for (int i = 0; i < r && lback(lp) != header; ++i)
+        lp = lback(lp);
+    wp->w_linep = lp;
+    wp->w_flag |= WIN_HARD;
+    wp->w_flag &= ~WIN_FORCE;
+}
+
+// Only the dot's line changed: rebuild its row.
+void UPDONE(WINDOW* wp)
+{
+    int i = dot_row(wp, pane_rows(wp));
+    if (i < 0)
+        return;
+    int row = wp->w_toprow + i;
+    if (row >= term.t_nrow)
+        return;
+    vscreen[row]->v_flag |= VID_CHANGED;
+    taboff = wp->w_fcol;
+    VTMOVE(row, -taboff);
+    put_line(wp->w_dotp);
+    vscreen[row]->v_rfcolor = wp->w_fcolor;
+    vscreen[row]->v_rbcolor = wp->w_bcolor;
+    VTEEOL();
+    taboff = 0;
+}
+
+// Rebuilds every row of a pane.
+void UPDALL(WINDOW* wp)
+{
+    LINE* header = wp->w_bufp->b_linep;
+    LINE* lp = wp->w_linep;
+    const int n = pane_rows(wp);
+    for (int i = 0; i < n; ++i) {
+        int row = wp->w_toprow + i;
+        if (row >= term.t_nrow)
+            break;
+        VIDEO* vp = vscreen[row];
+        vp->v_flag |= VID_CHANGED;
+        vp->v_left = 999;
+        vp->v_right = 0;
+        if (lp != header) {
+            write_row(wp, row, lp);
+            lp = lforw(lp);
+        } else {
+            write_row(wp, row, nullptr);
+        }
+    }
+}
+
+// Shifts only the dot's line so that the dot shows (horizontal scrolling of one line).
+void UPDEXT()
+{
+    int scrsiz = std::max(term.t_scrsiz, 1);
+    int r = ((curcol - term.t_ncol) % scrsiz) + term.t_margin;
+    lbound = curcol - r + 1;
+    taboff = lbound + curwp->w_fcol;
+    VTMOVE(currow, -taboff);
+    put_line(curwp->w_dotp);
+    VTEEOL();
+    taboff = 0;
+    vscreen[currow]->v_text[0] = '$';
+}
+
+// Places the cursor at the dot of curwp and scrolls horizontally as needed.
+void UPDPOS()
+{
+    WINDOW* wp = curwp;
+    int i = dot_row(wp, pane_rows(wp));
+    currow = wp->w_toprow + std::max(i, 0);
+    if (currow >= term.t_nrow)
+        currow = term.t_nrow - 1;
+    curcol = display_col(wp->w_dotp, wp->w_doto) - wp->w_fcol;
+
+    while (curcol < 0) {
+        if (wp->w_fcol >= hjump && hjump > 0) {
+            wp->w_fcol -= hjump;
+            curcol += hjump;
+        } else {
+            curcol += wp->w_fcol;
+            wp->w_fcol = 0;
+        }
+        wp->w_flag |= WIN_HARD | WIN_MODE;
+    }
+
+    if (hscroll) {
+        lbound = 0;
+        int jump = std::max(hjump, 1);
+        while (curcol >= term.t_ncol - 1) {
+            curcol -= jump;
+            wp->w_fcol += jump;
+            wp->w_flag |= WIN_HARD | WIN_MODE;
+        }
+    } else if (curcol >= term.t_ncol - 1) {
+        vscreen[currow]->v_flag |= VID_EXTENDED | VID_CHANGED;
+        UPDEXT();
+    } else {
+        lbound = 0;
+    }
+}
+
+// Rewrites unshifted every row that was shifted on its own, unless it still needs the shift.
+void UPDDEX()
+{
+    for (WINDOW* wp = wheadp; wp != nullptr; wp = wp->w_wndp) {
+        LINE* header = wp->w_bufp->b_linep;
+        LINE* lp = wp->w_linep;
+        const int n = pane_rows(wp);
+        for (int i = 0; i < n; ++i) {
+            int row = wp->w_toprow + i;
+            if (row >= term.t_nrow)
+                break;
+            LINE* shown = lp != header ? lp : nullptr;
+            VIDEO* vp = vscreen[row];
+            if ((vp->v_flag & VID_EXTENDED) &&
+                !(wp == curwp && row == currow && curcol >= term.t_ncol - 1)) {
+                write_row(wp, row, shown);
+                vp->v_flag &= ~VID_EXTENDED;
+                vp->v_flag |= VID_CHANGED;
+            }
+            if (lp != header)
+                lp = lforw(lp);
+        }
+    }
+}
+
+// Prepares a full redraw: every row is sent again onto a cleared terminal.
+void UPDGAR()
+{
+    for (int row = 0; row < term.t_nrow; ++row) {
+        VIDEO* vp = vscreen[row];
+        vp->v_flag |= VID_CHANGED;
+        vp->v_fcolor = gfcolor;
+        vp->v_bcolor = gbcolor;
+        VIDEO* pp = pscreen[row];
+        std::memset(pp->v_text, ' ', static_cast<std::size_t>(term.t_ncol));
+        pp->v_left = 999;
+        pp->v_right = 0;
+        pp->v_flag &= ~VID_NEW;
+    }
+    MOVECURSOR(0, 0);
+    term.t_setfor(gfcolor);
+    term.t_setback(gbcolor);
+    term.t_rev(FALSE);
+    term.t_eeop();
+    MLERASE();
+    mpresf = FALSE;
+}
+
+// Highlights the region between marks hilite and hilite + 1 of curwp.
+void UPDATE_HILITE()
+{
+    if (hilite < 0 || hilite > NMARKS - 2)
+        return;
+    WINDOW* wp = curwp;
+    LINE* mark_line[2] = {wp->w_markp[hilite], wp->w_markp[hilite + 1]};
+    if (mark_line[0] == nullptr || mark_line[1] == nullptr)
+        return;
+    const int mark_off[2] = {wp->w_marko[hilite], wp->w_marko[hilite + 1]};
+    LINE* header = wp->w_bufp->b_linep;
+    const int n = pane_rows(wp);
+
+    int mark_row[2] = {0, 0};
+    int mark_col[2] = {0, 0};
+    bool found[2] = {false, false};
+    auto record = [&](LINE* lp, int row) {
+        for (int m = 0; m < 2; ++m)
+            if (!found[m] && lp == mark_line[m]) {
+                found[m] = true;
+                mark_row[m] = row;
+                mark_col[m] = display_col(lp, mark_off[m]);
+            }
+    };
+    LINE* forward = wp->w_linep;
+    LINE* backward = wp->w_linep;
+    bool forward_done = false;
+    bool backward_done = wp->w_linep == header;
+    int step = 0;
+    while (!(found[0] && found[1]) && !(forward_done && backward_done)) {
+        if (!forward_done) {
+            record(forward, step);
+            if (forward == header)
+                forward_done = true;
+            else
+                forward = lforw(forward);
+        }
+        if (!backward_done) {
+            record(backward, -step);
+            backward = lback(backward);
+            if (backward == header)
+                backward_done = true;
+        }
+        ++step;
+    }
+    if (!found[0] || !found[1])
+        return;
+    if ((mark_row[0] < 0 && mark_row[1] < 0) || (mark_row[0] >= n && mark_row[1] >= n))
+        return;
+    int first = (mark_row[0] < mark_row[1] ||
+                 (mark_row[0] == mark_row[1] && mark_col[0] <= mark_col[1]))
+                    ? 0
+                    : 1;
+    int last = 1 - first;
+
+    LINE* lp = wp->w_linep;
+    for (int i = 0; i < n; ++i) {
+        int row = wp->w_toprow + i;
+        if (row >= term.t_nrow)
+            break;
+        VIDEO* vp = vscreen[row];
+        if (i >= mark_row[first] && i <= mark_row[last]) {
+            int left = i == mark_row[first] ? mark_col[first] : 0;
+            int right = i == mark_row[last] ? mark_col[last] : (lp != header ? display_col(lp, llength(lp)) : 0);
+            int shift = wp->w_fcol + ((vp->v_flag & VID_EXTENDED) ? lbound : 0);
+            vp->v_left = left - shift;
+            vp->v_right = right - shift;
+        } else {
+            vp->v_left = 999;
+            vp->v_right = 0;
+        }
+        if (lp != header)
+            lp = lforw(lp);
+    }
+    wp->w_flag |= WIN_HARD;
+}
+
+// Brings the rows of one screen up to date; sp is already the screen being drawn.
+void update_screen(SCREEN* sp)
+{
+    int scroll_bits = 0;
+    VTSCREEN(sp);
+    wheadp = sp->s_first_window;
+    WINDOW* screen_wp = sp->s_cur_window;
+    int old_fcol = screen_wp != nullptr ? screen_wp->w_fcol : 0;
+
+    for (WINDOW* wp = wheadp; wp != nullptr; wp = wp->w_wndp) {
+        if (wp->w_flag == 0)
+            continue;
+        REFRAME(wp);
+        if ((wp->w_flag & ~WIN_MODE) == WIN_EDIT)
+            UPDONE(wp);
+        else if (wp->w_flag & ~WIN_MOVE)
+            UPDALL(wp);
+        if (wp->w_flag & WIN_MODE)
+            MODELINE(wp);
+        if (wp == screen_wp) {
+            if (wp != scroll_wp) {
+                scroll_bits = 8;
+                scroll_wp = wp;
+            } else {
+                scroll_bits = wp->w_flag & WIN_HARD;
+            }
+        }
+        wp->w_flag = 0;
+        wp->w_force = 0;
+    }
+
+    if (sp == first_screen && curwp != nullptr) {
+        UPDPOS();
+        if (curwp->w_flag & WIN_HARD)
+            UPDALL(curwp);
+        if (curwp->w_flag & WIN_MODE)
+            MODELINE(curwp);
+        curwp->w_flag = 0;
+        UPDATE_HILITE();
+    }
+
+    UPDDEX();
+    if (sgarbf) {
+        if (gflags & 0x02)
+            sgarbf = FALSE;
+        else
+            UPDGAR();
+    }
+    UPDUPD();
+
+    if (screen_wp != nullptr && screen_wp->w_fcol != old_fcol)
+        scroll_bits |= 2;
+    if (scroll_bits != 0)
+        UPDSCROLLBARS(sp, scroll_bits);
+}
+
+}  // namespace
+
+int display_col(const LINE* lp, int off)
+{
+    int col = 0;
+    for (int i = 0; i < off; ++i) {
+        int c = lgetc(lp, i);
+        if (c == '\t') {
+            col += tab_width() - col % tab_width();
+            continue;
+        }
+        if (disphigh && c >= 0x80) {
+            col += 2;
+            c -= 0x80;
+        }
+        if (c < 0x20 || c == 0x7F)
+            ++col;
+        ++col;
+    }
+    return col;
+}
+
+int VTINIT()
+{
+    term.t_open();
+    term.t_kopen();
+    term.t_rev(FALSE);
+    VIDEO** virt = new_rows(0);
+    if (virt == nullptr)
+        return FALSE;
+    VIDEO** phys = new_rows(VID_NEW);
+    if (phys == nullptr) {
+        free_rows(virt, term.t_mrow);
+        return FALSE;
+    }
+    vscreen = virt;
+    pscreen = phys;
+    return TRUE;
+}
+
+void VTFREE()
+{
+    free_rows(vscreen, term.t_mrow);
+    free_rows(pscreen, term.t_mrow);
+    vscreen = pscreen = nullptr;
+}
+
+int VTINITSCR(SCREEN* sp, int rows, int cols)
+{
+    rows = std::clamp(rows, 2, term.t_mrow);
+    cols = std::clamp(cols, 1, term.t_mcol);
+    term.t_nrow = rows;
+    term.t_ncol = cols;
+    term.t_roworg = term.t_colorg = 0;
+    if (VTINIT() != TRUE) {
+        sp->s_virtual = sp->s_physical = nullptr;
+        return FALSE;
+    }
+    sp->s_virtual = vscreen;
+    sp->s_physical = pscreen;
+    sp->s_nrow = rows;
+    sp->s_ncol = cols;
+    sp->s_roworg = sp->s_colorg = 0;
+    return TRUE;
+}
+
+void VTFREESCR(SCREEN* sp)
+{
+    VTSCREEN(sp);
+    VTFREE();
+    sp->s_virtual = sp->s_physical = nullptr;
+    if (first_screen != nullptr && first_screen != sp)
+        VTSCREEN(first_screen);
+}
+
+int VTSIZESCR(SCREEN* sp, int rows, int cols)
+{
+    VIDEO** old_virtual = sp->s_virtual;
+    VIDEO** old_physical = sp->s_physical;
+    int old_rows = sp->s_nrow;
+    int old_cols = sp->s_ncol;
+    int old_roworg = sp->s_roworg;
+    int old_colorg = sp->s_colorg;
+    if (VTINITSCR(sp, rows, cols) == TRUE) {
+        free_rows(old_virtual, term.t_mrow);
+        free_rows(old_physical, term.t_mrow);
+        VTSCREEN(sp);
+        for (WINDOW* wp = sp->s_first_window; wp != nullptr; wp = wp->w_wndp)
+            wp->w_flag |= WIN_HARD | WIN_MODE;
+        term.t_sizscr(sp);
+        return TRUE;
+    }
+    sp->s_virtual = old_virtual;
+    sp->s_physical = old_physical;
+    sp->s_nrow = old_rows;
+    sp->s_ncol = old_cols;
+    sp->s_roworg = old_roworg;
+    sp->s_colorg = old_colorg;
+    VTSCREEN(sp);
+    MLABORT("%Out of memory");
+    return FALSE;
+}
+
+void VTSCREEN(SCREEN* sp)
+{
+    term.t_flush();
+    term.t_roworg = sp->s_roworg;
+    term.t_colorg = sp->s_colorg;
+    term.t_nrow = sp->s_nrow;
+    term.t_ncol = sp->s_ncol;
+    vscreen = sp->s_virtual;
+    pscreen = sp->s_physical;
+    term.t_selscr(sp);
+    foulcursor = TRUE;
+}
+
+void VTTIDY()
+{
+    MLERASE();
+    MOVECURSOR(term.t_nrow, 0);
+    term.t_flush();
+    term.t_close();
+    term.t_kclose();
+}
+
+void VTMOVE(int row, int col)
+{
+    vtrow = row;
+    vtcol = col;
+}
+
+void VTPUTC(int c)
+{
+    c &= 0xFF;
+    if (c == '\t') {
+        do
+            VTPUTC(' ');
+        while ((vtcol + taboff) % tab_width() != 0);
+        return;
+    }
+    VIDEO* vp = vscreen[vtrow];
+    if (vtcol >= term.t_ncol) {
+        vp->v_text[term.t_ncol - 1] = '$';
+        ++vtcol;
+        return;
+    }
+    if (disphigh && c >= 0x80) {
+        VTPUTC('^');
+        VTPUTC('!');
+        c -= 0x80;
+        if (c == '\t') {
+            VTPUTC('^');
+            VTPUTC('I');
+            return;
+        }
+        VTPUTC(c);
+        return;
+    }
+    if (c < 0x20 || c == 0x7F) {
+        VTPUTC('^');
+        VTPUTC(c ^ 0x40);
+        return;
+    }
+    if (vtcol >= 0)
+        vp->v_text[vtcol] = static_cast<char>(c);
+    ++vtcol;
+}
+
+void VTEEOL()
+{
+    VIDEO* vp = vscreen[vtrow];
+    for (int col = std::max(vtcol, 0); col < term.t_ncol; ++col)
+        vp->v_text[col] = ' ';
+    vtcol = term.t_ncol;
+}
+
+void MOVECURSOR(int row, int col)
+{
+    if (row >= term.t_nrow)
+        row = term.t_mrow;
+    if (defferupdate)
+        UPDATE(TRUE);
+    if (row == ttrow && col == ttcol && !foulcursor)
+        return;
+    foulcursor = FALSE;
+    ttrow = row;
+    ttcol = col;
+    term.t_move(row, col);
+}
+
+void UPDATE(int force)
+{
+    if (!force) {
+        if (kbdmode != KBD_PLAY)
+            defferupdate = TRUE;
+        return;
+    }
+    defferupdate = FALSE;
+    if (first_screen == nullptr || first_screen->s_virtual == nullptr)
+        return;
+    first_screen->s_cur_window = curwp;
+    for (SCREEN* sp = first_screen->s_next_screen; sp != nullptr; sp = sp->s_next_screen)
+        if (sp->s_virtual != nullptr)
+            update_screen(sp);
+    update_screen(first_screen);
+    sgarbf = FALSE;
+    MOVECURSOR(currow, curcol - lbound);
+    term.t_flush();
+}
+
+int UPSCREEN(int /*f*/, int /*n*/)
+{
+    UPDATE(TRUE);
+    return TRUE;
+}
+
+void UPDUPD()
+{
+    for (int row = 0; row < term.t_nrow; ++row)
+        if (vscreen[row]->v_flag & VID_CHANGED)
+            UPDATE_LINE(row, vscreen[row], pscreen[row]);
+}
+
+void UPDATE_LINE(int row, VIDEO* vp, VIDEO* pp)
+{
+    const int ncol = term.t_ncol;
+    const char* vt = vp->v_text;
+    char* pt = pp->v_text;
+    const bool is_new = (pp->v_flag & VID_NEW) != 0;
+
+    // The span [left, right) that differs; tail: something other than blanks follows it.
+    int left = 0;
+    int right = ncol;
+    bool tail = true;
+    if (!is_new) {
+        while (left < ncol && vt[left] == pt[left])
+            ++left;
+        tail = false;
+        while (right > left && vt[right - 1] == pt[right - 1]) {
+            if (vt[right - 1] != ' ')
+                tail = true;
+            --right;
+        }
+    }
+
+    if (vp->v_rfcolor != vp->v_fcolor || vp->v_rbcolor != vp->v_bcolor) {
+        vp->v_fcolor = vp->v_rfcolor;
+        vp->v_bcolor = vp->v_rbcolor;
+        left = 0;
+        right = ncol;
+    }
+    term.t_setfor(vp->v_fcolor);
+    term.t_setback(vp->v_bcolor);
+
+    if (vp->v_left != pp->v_left || vp->v_right != pp->v_right) {
+        int lo = std::min(vp->v_left, pp->v_left);
+        int hi = std::max(vp->v_right, pp->v_right);
+        left = std::max(std::min(left, lo), 0);
+        right = std::min(std::max(right, hi), ncol);
+        pp->v_left = vp->v_left;
+        pp->v_right = vp->v_right;
+    }
+
+    if (!is_new && left >= right) {
+        vp->v_flag &= ~VID_CHANGED;
+        return;
+    }
+
+    // Trailing blanks of the span are erased in one go when more than three of them remain.
+    int erase_from = right;
+    if (!tail && eolexist) {
+        while (erase_from > left && vt[erase_from - 1] == ' ')
+            --erase_from;
+        if (right - erase_from <= 3)
+            erase_from = right;
+    }
+
+    int col = left;
+    MOVECURSOR(row, col);
+    bool reverse = false;
+    auto set_reverse = [&](int at) {
+        bool inside = at >= pp->v_left && at < pp->v_right;
+        if (inside != reverse) {
+            reverse = inside;
+            term.t_rev(reverse ? TRUE : FALSE);
+        }
+    };
+    for (; col < erase_from; ++col) {
+        set_reverse(col);
+        term.t_putchar(static_cast<unsigned char>(vt[col]));
+        ++ttcol;
+        pt[col] = vt[col];
+    }
+    if (erase_from < right) {
+        set_reverse(col);
+        term.t_eeol();
+        std::memcpy(pt + col, vt + col, static_cast<std::size_t>(right - col));
+    }
+    vp->v_flag &= ~VID_CHANGED;
+    if (reverse)
+        term.t_rev(FALSE);
+}

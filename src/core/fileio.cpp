@@ -1,0 +1,342 @@
+// The file layer. Reading: a file is a sequence of 8-bit lines separated by LF; when the first
+// line end of a file is CR LF, a CR just before an LF belongs to the line end (and the file is
+// written back with CR LF), otherwise every CR is data. NUL and Ctrl-Z are ordinary bytes and
+// lines have no length limit. Writing: every line gets the terminator, $lterm verbatim when set.
+// Opens never wait: FIFOs and devices are opened without blocking and refused for reading.
+#include "fileio.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "crypt.hpp"
+#include "display.hpp"
+#include "shell.hpp"
+
+namespace {
+
+bool line_end_known = false;  // the first line end of the file being read has been seen
+int read_fd = -1;             // descriptor of the file being read
+std::size_t read_pos = 0;     // next unread byte in file_buffer
+std::size_t read_len = 0;     // bytes in file_buffer
+bool read_failed = false;     // a read from the file failed
+bool failure_shown = false;   // a write failure of the open file has already been reported
+int write_counter = 0;        // lines written until the next busy notice
+
+char reason_text[NSTRING];  // the message of unreadable_reason
+
+// The directory listing of GETFFILE, handed out by GETNFILE.
+std::vector<std::string> listing;
+std::size_t listing_next = 0;
+
+// Clears O_NONBLOCK again once an open that must not wait has succeeded.
+bool make_blocking(int fd)
+{
+    int flags = fcntl(fd, F_GETFL);
+    return flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1;
+}
+
+const char* read_refusal(const char* why)
+{
+    std::snprintf(reason_text, sizeof(reason_text), "[Cannot read file: %s]", why);
+    return reason_text;
+}
+
+// Grows fline until it holds at least need bytes, keeping its contents; false when that cannot
+// be had.
+bool grow_line_buffer(std::size_t need)
+{
+    std::size_t size = static_cast<std::size_t>(flen);
+    while (size < need) {
+        if (size > INT_MAX / 2)
+            return false;
+        size *= 2;
+    }
+    char* bigger = static_cast<char*>(std::realloc(fline, size));
+    if (bigger == nullptr)
+        return false;
+    fline = bigger;
+    flen = static_cast<int>(size);
+    return true;
+}
+
+// Fills file_buffer from the file; false at the end of the file or on an error.
+bool refill()
+{
+    ssize_t got;
+    do got = read(read_fd, file_buffer, sizeof(file_buffer));
+    while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+        read_failed = got < 0;
+        return false;
+    }
+    read_pos = 0;
+    read_len = static_cast<std::size_t>(got);
+    return true;
+}
+
+}  // namespace
+
+int FFROPEN(const char* fn)
+{
+    int fd = open(fn, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd == -1) {
+        if (errno == ENOENT)
+            return IO_NOFILE;
+        mlwrite("%s", read_refusal(std::strerror(errno)));
+        return IO_ERROR;
+    }
+    struct stat st;
+    const char* refusal = nullptr;
+    if (fstat(fd, &st) == -1)
+        refusal = read_refusal(std::strerror(errno));
+    else if (S_ISDIR(st.st_mode))
+        refusal = read_refusal(std::strerror(EISDIR));
+    else if (!S_ISREG(st.st_mode))
+        refusal = read_refusal("not a regular file");
+    else if (!make_blocking(fd))
+        refusal = read_refusal(std::strerror(errno));
+    if (refusal != nullptr) {
+        close(fd);
+        mlwrite("%s", refusal);
+        return IO_ERROR;
+    }
+    ffp = fdopen(fd, "rb");
+    if (ffp == nullptr) {
+        close(fd);
+        mlwrite("%s", read_refusal(std::strerror(ENOMEM)));
+        return IO_ERROR;
+    }
+    // Lines are cut straight out of file_buffer, so the stream itself is never read.
+    read_fd = fd;
+    read_pos = read_len = 0;
+    read_failed = false;
+    fbusy = 1;
+    eofflag = FALSE;
+    fcrlf = FALSE;
+    line_end_known = false;
+    return IO_OK;
+}
+
+int ffwopen_fd(int fd)
+{
+    ffp = fdopen(fd, "wb");
+    if (ffp == nullptr) {
+        close(fd);
+        mlwrite("%s", msg_cannot_write);
+        return IO_ERROR;
+    }
+    setvbuf(ffp, file_buffer, _IOFBF, FILE_BUFFER_SIZE);
+    fbusy = 2;
+    failure_shown = false;
+    return IO_OK;
+}
+
+int FFWOPEN(const char* fn, const char* mode)
+{
+    int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    flags |= mode[0] == 'a' ? O_APPEND : O_TRUNC;
+    // Without O_NONBLOCK, opening a FIFO that nobody reads would wait for ever.
+    int fd = open(fn, flags, 0666);
+    if (fd == -1 || !make_blocking(fd)) {
+        if (fd != -1)
+            close(fd);
+        mlwrite("%s", msg_cannot_write);
+        return IO_ERROR;
+    }
+    return ffwopen_fd(fd);
+}
+
+int FFCLOSE()
+{
+    std::free(fline);
+    fline = nullptr;
+    flen = 0;
+    if (ffp == nullptr) {
+        fbusy = 0;
+        return IO_OK;
+    }
+    bool ok = true;
+    if (fbusy == 2) {
+        ok = std::fflush(ffp) == 0 && !std::ferror(ffp);
+        // Only a regular file has a disk to flush to; a pipe or terminal answers EINVAL.
+        if (ok && fsync(fileno(ffp)) == -1 && errno != EINVAL)
+            ok = false;
+    }
+    if (std::fclose(ffp) != 0)
+        ok = false;
+    ffp = nullptr;
+    read_fd = -1;
+    bool already_reported = fbusy == 2 && failure_shown;
+    fbusy = 0;
+    if (!ok) {
+        if (!already_reported)
+            mlwrite("Error closing file");
+        return IO_ERROR;
+    }
+    return IO_OK;
+}
+
+int FFGETLINE(int* nbytes)
+{
+    *nbytes = 0;
+    if (eofflag)
+        return IO_EOF;
+    // A buffer that grew for a long line is not kept for the next one.
+    if (fline != nullptr && flen > FLINE_START) {
+        std::free(fline);
+        fline = nullptr;
+    }
+    if (fline == nullptr) {
+        fline = static_cast<char*>(std::malloc(FLINE_START));
+        if (fline == nullptr) {
+            flen = 0;
+            return IO_NOMEM;
+        }
+        flen = FLINE_START;
+    }
+
+    std::size_t used = 0;
+    bool line_ended = false;
+    while (read_pos < read_len || refill()) {
+        const char* start = file_buffer + read_pos;
+        std::size_t avail = read_len - read_pos;
+        const char* newline = static_cast<const char*>(std::memchr(start, '\n', avail));
+        std::size_t take = newline != nullptr ? static_cast<std::size_t>(newline - start) : avail;
+        // One byte stays free for the NUL.
+        if (used + take + 1 > static_cast<std::size_t>(flen) && !grow_line_buffer(used + take + 1))
+            return IO_NOMEM;
+        std::memcpy(fline + used, start, take);
+        used += take;
+        read_pos += take;
+        if (newline != nullptr) {
+            ++read_pos;
+            line_ended = true;
+            break;
+        }
+    }
+
+    if (line_ended) {
+        bool cr_before = used > 0 && fline[used - 1] == '\r';
+        if (!line_end_known) {
+            fcrlf = cr_before;
+            line_end_known = true;
+        }
+        if (fcrlf && cr_before)
+            --used;
+    } else {
+        if (read_failed) {
+            mlwrite("File read error");
+            return IO_ERROR;
+        }
+        if (used == 0)
+            return IO_EOF;
+        eofflag = TRUE;
+    }
+
+    fline[used] = '\0';
+    if (cryptflag)
+        CRYPT(fline, static_cast<unsigned>(used));
+    *nbytes = static_cast<int>(used);
+    return IO_OK;
+}
+
+int FFPUTLINE(const char* buf, int nbuf)
+{
+    if (cryptflag) {
+        for (int i = 0; i < nbuf; ++i) {
+            char c = buf[i];
+            CRYPT(&c, 1);
+            putc_unlocked(c, ffp);
+        }
+    } else if (nbuf > 0) {
+        std::fwrite(buf, 1, static_cast<std::size_t>(nbuf), ffp);
+    }
+    if (lterm[0] != '\0')
+        std::fputs(lterm, ffp);
+    else if (fcrlf)
+        std::fputs("\r\n", ffp);
+    else
+        putc_unlocked('\n', ffp);
+
+    if (std::ferror(ffp)) {
+        if (!failure_shown)
+            mlwrite("Write I/O error");
+        failure_shown = true;
+        return IO_ERROR;
+    }
+    if (--write_counter < 0) {
+        LONGOP(TRUE);
+        write_counter = 10;
+    }
+    return IO_OK;
+}
+
+int FEXIST(const char* fname)
+{
+    int fd = open(fname, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd == -1)
+        return FALSE;
+    close(fd);
+    return TRUE;
+}
+
+const char* unreadable_reason(const char* fname)
+{
+    struct stat st;
+    if (stat(fname, &st) == -1)
+        return errno == ENOENT ? nullptr : read_refusal(std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        return read_refusal(std::strerror(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        return read_refusal("not a regular file");
+    if (access(fname, R_OK) == -1)
+        return read_refusal(std::strerror(errno));
+    return nullptr;
+}
+
+const char* GETFFILE(const char* name)
+{
+    listing.clear();
+    listing_next = 0;
+    std::string spec(name);
+    std::string::size_type slash = spec.rfind('/');
+    std::string dirpart = slash == std::string::npos ? "" : spec.substr(0, slash + 1);
+    std::string pattern = spec.substr(dirpart.size()) + "*";
+
+    DIR* dir = opendir(dirpart.empty() ? "." : dirpart.c_str());
+    if (dir == nullptr)
+        return nullptr;
+    while (dirent* entry = readdir(dir)) {
+        const char* found = entry->d_name;
+        if (std::strcmp(found, ".") == 0 || std::strcmp(found, "..") == 0)
+            continue;
+        if (fnmatch(pattern.c_str(), found, 0) != 0)
+            continue;
+        std::string full = dirpart + found;
+        struct stat st;
+        if (fstatat(dirfd(dir), found, &st, 0) == 0 && S_ISDIR(st.st_mode))
+            full += '/';
+        listing.push_back(std::move(full));
+    }
+    closedir(dir);
+    std::sort(listing.begin(), listing.end());
+    return GETNFILE();
+}
+
+const char* GETNFILE()
+{
+    if (listing_next >= listing.size())
+        return nullptr;
+    return listing[listing_next++].c_str();
+}

@@ -1,0 +1,228 @@
+// The 46 built-in functions ("&name"): their table, the call that reads their arguments from the
+// command line, 16-bit arithmetic that wraps around, and "describe-functions".
+#include "eval.hpp"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "bind.hpp"
+#include "buffer.hpp"
+#include "char.hpp"
+#include "display.hpp"
+#include "exec.hpp"
+#include "exec_internal.hpp"
+#include "fileio.hpp"
+#include "globals.hpp"
+#include "input.hpp"
+#include "line.hpp"
+#include "search.hpp"
+#include "window.hpp"
+
+// clang-format off
+const UFUNC funcs[NUMFUNCS] = {
+    {"abs", 1}, {"add", 2}, {"and", 2}, {"asc", 1}, {"ban", 2}, {"bin", 1}, {"bno", 1},
+    {"bor", 2}, {"bxo", 2}, {"cat", 2}, {"chr", 1}, {"div", 2}, {"env", 1}, {"equ", 2},
+    {"exi", 1}, {"fin", 1}, {"gre", 2}, {"gro", 1}, {"gtc", 0}, {"gtk", 0}, {"ind", 1},
+    {"isn", 1}, {"lef", 2}, {"len", 1}, {"les", 2}, {"low", 1}, {"mid", 3}, {"mod", 2},
+    {"neg", 1}, {"not", 1}, {"or", 2},  {"rev", 1}, {"rig", 2}, {"rnd", 1}, {"seq", 2},
+    {"sgr", 2}, {"sin", 2}, {"sle", 2}, {"slo", 2}, {"sub", 2}, {"sup", 2}, {"tim", 2},
+    {"tri", 1}, {"tru", 1}, {"upp", 1}, {"xla", 3},
+};
+// clang-format on
+
+namespace {
+
+enum Func
+{
+    UFABS, UFADD, UFAND, UFASCII, UFBAND, UFBIND, UFBNOT, UFBOR, UFBXOR, UFCAT, UFCHR, UFDIV,
+    UFENV, UFEQUAL, UFEXIST, UFFIND, UFGREATER, UFGROUP, UFGTCMD, UFGTKEY, UFIND, UFISNUM,
+    UFLEFT, UFLENGTH, UFLESS, UFLOWER, UFMID, UFMOD, UFNEG, UFNOT, UFOR, UFREVERSE, UFRIGHT,
+    UFRND, UFSEQUAL, UFSGREAT, UFSINDEX, UFSLESS, UFSLOWER, UFSUB, UFSUPPER, UFTIMES, UFTRIM,
+    UFTRUTH, UFUPPER, UFXLATE,
+};
+
+// A 16-bit result written as decimal text.
+const char* num(int value) { return INT_ASC(static_cast<std::int16_t>(value)); }
+
+// The result of a call: copies text into the result buffer, cut to 255 characters.
+char* result_of(const char* text)
+{
+    static char result[2 * NSTRING];
+    copy_cut(result, text, sizeof(result));
+    return result;
+}
+
+int string_length(const char* s) { return static_cast<int>(std::strlen(s)); }
+
+// Counts nested calls: a line of functions whose arguments are functions must not exhaust the
+// stack.
+struct EvalDepth
+{
+    EvalDepth() { ++evaldepth; }
+    ~EvalDepth() { --evaldepth; }
+    EvalDepth(const EvalDepth&) = delete;
+    EvalDepth& operator=(const EvalDepth&) = delete;
+};
+
+const char* compute(int fnum, char* arg1, char* arg2, char* arg3)
+{
+    static char text[2 * NSTRING];
+    int a = 0;
+    int b = 0;
+    switch (fnum) {
+    case UFABS: return num(ABSV(ASC_INT(arg1)));
+    case UFADD: return num(ASC_INT(arg1) + ASC_INT(arg2));
+    case UFAND: return LTOS(STOL(arg1) && STOL(arg2));
+    case UFASCII: return num(static_cast<unsigned char>(arg1[0]));
+    case UFBAND: return num(ASC_INT(arg1) & ASC_INT(arg2));
+    case UFBIND: return result_of(TRANSBIND(arg1));
+    case UFBNOT: return num(~ASC_INT(arg1));
+    case UFBOR: return num(ASC_INT(arg1) | ASC_INT(arg2));
+    case UFBXOR: return num(ASC_INT(arg1) ^ ASC_INT(arg2));
+    case UFCAT:
+        copy_cut(text, arg1, sizeof(text));
+        append_cut(text, arg2, sizeof(text));
+        return text;
+    case UFCHR:
+        text[0] = static_cast<char>(ASC_INT(arg1) & 0xFF);
+        text[1] = '\0';
+        return text;
+    case UFDIV:
+    case UFMOD:
+        a = ASC_INT(arg1);
+        b = ASC_INT(arg2);
+        if (b == 0) {
+            mlwrite("%%Division by Zero is illegal");
+            return errorm;
+        }
+        return num(fnum == UFDIV ? a / b : a % b);
+    case UFENV: return result_of(FIXNULL(std::getenv(arg1)));
+    case UFEQUAL: return LTOS(ASC_INT(arg1) == ASC_INT(arg2));
+    case UFEXIST: return LTOS(FEXIST(arg1));
+    case UFFIND: return result_of(FIXNULL(FLOOK(arg1, TRUE)));
+    case UFGREATER: return LTOS(ASC_INT(arg1) > ASC_INT(arg2));
+    case UFGROUP:
+        a = ASC_INT(arg1);
+        if (a < 0 || a >= MAXGROUPS)
+            return errorm;
+        return result_of(FIXNULL(grpmatch[a]));
+    case UFGTCMD: {
+        char keyname[NSTRING];
+        return result_of(CMDSTR(GETCMD(), keyname));
+    }
+    case UFGTKEY:
+        text[0] = static_cast<char>(TGETC());
+        text[1] = '\0';
+        return text;
+    case UFIND: return result_of(FIXNULL(GETVAL(arg1)));
+    case UFISNUM: return LTOS(IS_NUM(arg1));
+    case UFLEFT:
+        b = ASC_INT(arg2);
+        copy_cut(text, arg1, b <= 0 ? 1 : b + 1 < NSTRING ? b + 1 : NSTRING);
+        return text;
+    case UFLENGTH: return num(string_length(arg1));
+    case UFLESS: return LTOS(ASC_INT(arg1) < ASC_INT(arg2));
+    case UFLOWER: return result_of(MKLOWER(arg1));
+    case UFMID: {
+        int len = string_length(arg1);
+        b = ASC_INT(arg2);
+        int count = ASC_INT(arg3);
+        // A start beyond the end, or a negative one, is the last character; 0 (the character
+        // before the string) and an empty string give nothing.
+        if (count <= 0 || len == 0 || b == 0)
+            return "";
+        if (b > len || b < 0)
+            b = len;
+        copy_cut(text, arg1 + b - 1, count + 1 < NSTRING ? count + 1 : NSTRING);
+        return text;
+    }
+    case UFNEG: return num(-ASC_INT(arg1));
+    case UFNOT: return LTOS(STOL(arg1) == FALSE);
+    case UFOR: return LTOS(STOL(arg1) || STOL(arg2));
+    case UFREVERSE: {
+        int len = string_length(arg1);
+        for (int i = 0; i < len; ++i)
+            text[i] = arg1[len - 1 - i];
+        text[len] = '\0';
+        return text;
+    }
+    case UFRIGHT: {
+        int len = string_length(arg1);
+        b = ASC_INT(arg2);
+        if (b > len || b < 0)
+            b = len;
+        return result_of(arg1 + len - b);
+    }
+    case UFRND:
+        a = ABSV(ASC_INT(arg1));
+        if (a == 0)  // no range to draw from
+            return num(0);
+        return num(static_cast<int>(ERND() % a) + 1);
+    case UFSEQUAL: return LTOS(std::strcmp(arg1, arg2) == 0);
+    case UFSGREAT: return LTOS(std::strcmp(arg1, arg2) > 0);
+    case UFSINDEX: return num(SINDEX(arg1, arg2));
+    case UFSLESS: return LTOS(std::strcmp(arg1, arg2) < 0);
+    case UFSLOWER: SETLOWER(arg1, arg2); return "";
+    case UFSUB: return num(ASC_INT(arg1) - ASC_INT(arg2));
+    case UFSUPPER: SETUPPER(arg1, arg2); return "";
+    case UFTIMES: return num(ASC_INT(arg1) * ASC_INT(arg2));
+    case UFTRIM: return result_of(TRIMSTR(arg1));
+    case UFTRUTH: return LTOS(ASC_INT(arg1) == 42);
+    case UFUPPER: return result_of(MKUPPER(arg1));
+    case UFXLATE: return XLAT(arg1, arg2, arg3);
+    default: return errorm;
+    }
+}
+
+}  // namespace
+
+const char* GTFUN(char* fname)
+{
+    char name[4];
+    copy_cut(name, fname, sizeof(name));
+    MKLOWER(name);
+    int fnum = BINARY(name, FUNVAL, NUMFUNCS);
+    if (fnum == -1) {
+        mlwrite("%%No such function as '%s'", name);
+        return errorm;
+    }
+    if (evaldepth >= MAXEVALDEPTH) {
+        mlwrite("%%Expression nested too deeply");
+        return errorm;
+    }
+    EvalDepth depth;
+
+    static_assert(NSTRING == 128);
+    char arg1[NSTRING] = "";
+    char arg2[NSTRING] = "";
+    char arg3[NSTRING] = "";
+    char* args[3] = {arg1, arg2, arg3};
+    for (int i = 0; i < funcs[fnum].f_type; ++i)
+        if (MACARG(args[i]) != TRUE)
+            return errorm;
+    return compute(fnum, arg1, arg2, arg3);
+}
+
+int DESFUNC(int /*f*/, int /*n*/)
+{
+    BUFFER* bp = BFIND("Function list", TRUE, BUF_INVISIBLE);
+    if (bp != nullptr)
+        bp->b_flag &= ~BUF_CHANGED;  // a list buffer is never saved: clearing it must not ask
+    if (bp == nullptr || BCLEAR(bp) != TRUE) {
+        mlwrite("Can not display function list");
+        return FALSE;
+    }
+    mlwrite("[Building function list]");
+    for (const UFUNC& fn : funcs) {
+        char line[8] = "&";
+        append_cut(line, fn.f_name, sizeof(line));
+        if (ADDLINE(bp, line) != TRUE)
+            return FALSE;
+    }
+    if (ADDLINE(bp, "") != TRUE)
+        return FALSE;
+    WPOPUP(bp);
+    MLERASE();
+    return TRUE;
+}

@@ -1,0 +1,476 @@
+// The pattern language of MAGIC mode: the compiler from `pat` into element lists (both
+// orders), character classes, and the backtracking matcher with its scanner. The matcher's work
+// is bounded, so a pattern that would backtrack without end stops the search with a message.
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "display.hpp"
+#include "globals.hpp"
+#include "search.hpp"
+#include "searchscan.hpp"
+#include "shell.hpp"
+
+using namespace search_detail;
+
+namespace {
+
+// The state of one magic scan, read by the matcher's inner loops.
+struct MatchContext
+{
+    CaseTables ct;           // case rule of the scan
+    LINE* header;            // the buffer's header line
+    long steps;              // work done so far
+    long budget;             // work allowed so far
+    bool exhausted;          // the budget ran out: give up
+    const MC* list;          // the element list being matched
+    bool accept[256];        // characters that can begin a match (with a first reader)
+};
+
+// Positions on one line from which the rest of the list after a closure element is known not
+// to match. Whether the rest matches depends only on where it starts, so when the next start
+// runs the same closure over the same characters those positions are not tried again.
+struct FailedRange
+{
+    LINE* line;  // null: nothing known
+    int low;     // offsets low..high
+    int high;
+};
+
+FailedRange failed_after[NPAT];  // by index of the closure element
+
+MatchContext mx;
+
+inline bool in_map(EBITMAP map, int c) { return (map[c >> 3] & (1 << (c & 7))) != 0; }
+inline void set_bit(EBITMAP map, int c) { map[c >> 3] |= static_cast<unsigned char>(1 << (c & 7)); }
+
+inline bool element_matches(int c, const MC* mt)
+{
+    switch (mt->mc_type & MASKCL) {
+    case LITCHAR:
+        return mx.ct.fold[c] == mx.ct.fold[mt->u.lchar];
+    case ANY:
+        return c != '\r';
+    case CCL:
+        return in_map(mt->u.cclmap, c) || (!mx.ct.exact && in_map(mt->u.cclmap, mx.ct.other[c]));
+    case NCCL:
+        return !in_map(mt->u.cclmap, c) && (mx.ct.exact || !in_map(mt->u.cclmap, mx.ct.other[c]));
+    default:
+        return false;
+    }
+}
+
+inline int step(LINE*& lp, int& off, int dir) { return next_char(lp, off, dir, mx.header); }
+
+// Matches the element list from (lp, off); on success (lp, off) is where the match ended.
+bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
+{
+    for (; (mc->mc_type & MASKCL) != MCNIL; ++mc) {
+        if (++mx.steps > mx.budget) {
+            mx.exhausted = true;
+            return false;
+        }
+        const int type = mc->mc_type;
+        if (type & ALLCLOS) {
+            // Take the longest run the element allows, then give characters back one by one
+            // until the rest of the list matches.
+            const int most = (type & ZEROONE) ? 1 : INT_MAX;
+            const int least = (type & CLOSURE_1) ? 1 : 0;
+            LINE* runline = lp;
+            int runoff = off;
+            int count = 0;
+            while (count < most) {
+                LINE* tl = runline;
+                int to = runoff;
+                int c = step(tl, to, dir);
+                if (c == NOCHAR || !element_matches(c, mc))
+                    break;
+                runline = tl;
+                runoff = to;
+                ++count;
+            }
+            mx.steps += count;
+            matchlen += count;
+            FailedRange& known = failed_after[mc - mx.list];
+            const bool one_line = runline == lp;  // the run stayed on the line it began on
+            const int farthest = runoff;
+            while (count >= least) {
+                if (!(known.line == runline && runoff >= known.low && runoff <= known.high)) {
+                    LINE* tl = runline;
+                    int to = runoff;
+                    if (match_list(mc + 1, dir, tl, to)) {
+                        lp = tl;
+                        off = to;
+                        return true;
+                    }
+                    if (mx.exhausted)
+                        break;
+                }
+                if (count == least)
+                    break;
+                step(runline, runoff, dir ^ 1);
+                --count;
+                --matchlen;
+                ++mx.steps;
+            }
+            if (one_line && !mx.exhausted) {
+                // Every position between the run's two ends failed.
+                int low = farthest < runoff ? farthest : runoff;
+                int high = farthest < runoff ? runoff : farthest;
+                if (known.line == runline && low <= known.high + 1 && high >= known.low - 1) {
+                    known.low = known.low < low ? known.low : low;
+                    known.high = known.high > high ? known.high : high;
+                } else {
+                    known = FailedRange{runline, low, high};
+                }
+            }
+            matchlen -= count;
+            return false;
+        }
+        switch (type) {
+        case GRPBEG:
+            group_reg[mc->u.group_no].r_linep = lp;
+            group_reg[mc->u.group_no].r_offset = off;
+            group_reg[mc->u.group_no].r_size = dir == FORWARD ? -matchlen : matchlen;
+            break;
+        case GRPEND:
+            group_len[mc->u.group_no] = dir == FORWARD ? matchlen : -matchlen;
+            break;
+        case BOL:
+            if (off != 0 || lp == mx.header)
+                return false;
+            break;
+        case EOL:
+            if (lp == mx.header || off != lp->l_used)
+                return false;
+            break;
+        default: {
+            int c = step(lp, off, dir);
+            if (c == NOCHAR || !element_matches(c, mc))
+                return false;
+            ++matchlen;
+            break;
+        }
+        }
+    }
+    return true;
+}
+
+void start_context(const MC* list)
+{
+    make_case_tables(mx.ct);
+    mx.header = curwp->w_bufp->b_linep;
+    mx.steps = 0;
+    mx.budget = mc_step_base;
+    mx.exhausted = false;
+    mx.list = list;
+    for (FailedRange& range : failed_after)
+        range.line = nullptr;
+}
+
+// The first element that reads a character, when every match must begin with a character it
+// matches (no closure that allows zero); null otherwise. Group marks are passed over.
+const MC* first_reader(const MC* mc)
+{
+    while ((mc->mc_type & MASKCL) == GRPBEG || (mc->mc_type & MASKCL) == GRPEND)
+        ++mc;
+    switch (mc->mc_type & MASKCL) {
+    case LITCHAR:
+    case ANY:
+    case CCL:
+    case NCCL:
+        return (mc->mc_type & (CLOSURE | ZEROONE)) ? nullptr : mc;
+    default:
+        return nullptr;
+    }
+}
+
+// Adds one class to mcptr from the text after "[" (CCLMAKE); *ppatptr ends on the "]".
+bool make_class(const char** ppatptr, MC* mcptr)
+{
+    auto* map = static_cast<EBITMAP>(std::calloc(BMAPSIZE, 1));
+    if (map == nullptr) {
+        MLABORT("%Out of memory");
+        return false;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(*ppatptr) + 1;
+    mcptr->mc_type = CCL;
+    if (*p == '^') {
+        mcptr->mc_type = NCCL;
+        ++p;
+    }
+    if (*p == ']') {
+        std::free(map);
+        mcptr->mc_type = MCNIL;
+        mlwrite("%%No characters in character class");
+        return false;
+    }
+    const unsigned char* start = p;
+    int previous = -1;  // the last single character added, the low end of a possible range
+    while (*p != '\0' && *p != ']') {
+        if (*p == '\\') {
+            if (p[1] == '\0') {
+                p += 1;
+                break;
+            }
+            previous = *++p;
+            set_bit(map, previous);
+        } else if (*p == '-' && p != start && previous >= 0 && p[1] != ']' && p[1] != '\0') {
+            int high = p[1];
+            const unsigned char* last = p + 1;
+            if (high == '\\' && p[2] != '\0') {
+                high = p[2];
+                last = p + 2;
+            }
+            if (high >= previous) {
+                for (int c = previous; c <= high; ++c)
+                    set_bit(map, c);
+                p = last;
+                previous = -1;
+            } else {
+                set_bit(map, '-');
+                previous = '-';
+            }
+        } else {
+            previous = *p;
+            set_bit(map, previous);
+        }
+        ++p;
+    }
+    if (*p != ']') {
+        std::free(map);
+        mcptr->mc_type = MCNIL;
+        mlwrite("%%Character class not ended");
+        return false;
+    }
+    mcptr->u.cclmap = map;
+    *ppatptr = reinterpret_cast<const char*>(p);
+    return true;
+}
+
+}  // namespace
+
+int MCEQ(int bc, const MC* mt)
+{
+    CaseTables saved = mx.ct;
+    make_case_tables(mx.ct);
+    bool result = bc >= 0 && bc < 256 && element_matches(bc, mt);
+    mx.ct = saved;
+    return result ? TRUE : FALSE;
+}
+
+int AMATCH(const MC* mcptr, int direct, LINE** pcwline, int* pcwoff)
+{
+    start_context(mcptr);
+    LINE* lp = *pcwline;
+    int off = *pcwoff;
+    if (!match_list(mcptr, direct, lp, off))
+        return FALSE;
+    *pcwline = lp;
+    *pcwoff = off;
+    return TRUE;
+}
+
+void MCCLEAR()
+{
+    for (MC* mc = mcpat; (mc->mc_type & MASKCL) != MCNIL; ++mc) {
+        int type = mc->mc_type & MASKCL;
+        if (type == CCL || type == NCCL)
+            std::free(mc->u.cclmap);
+    }
+    mcpat[0].mc_type = MCNIL;
+    tapcm[0].mc_type = MCNIL;
+    for (char*& text : grpmatch) {
+        std::free(text);
+        text = nullptr;
+    }
+    patmatch = nullptr;
+    group_count = 0;
+    magical = FALSE;
+}
+
+int MCSTR()
+{
+    if (magical)
+        MCCLEAR();
+    magical = FALSE;
+    group_count = 0;
+    int open_groups[MAXGROUPS];
+    int open_count = 0;
+    bool can_close = false;  // the previous element may take a closure
+    MC* mcptr = mcpat;
+    int status = TRUE;
+    for (const char* patptr = pat; *patptr != '\0' && status == TRUE; ++patptr, ++mcptr) {
+        const auto pchr = static_cast<unsigned char>(*patptr);
+        switch (pchr) {
+        case '[':
+            if (!make_class(&patptr, mcptr)) {
+                status = FALSE;
+                break;
+            }
+            magical = TRUE;
+            can_close = true;
+            continue;
+        case '.':
+            mcptr->mc_type = ANY;
+            magical = TRUE;
+            can_close = true;
+            continue;
+        case '^':
+            if (patptr == pat) {
+                mcptr->mc_type = BOL;
+                magical = TRUE;
+                can_close = false;
+                continue;
+            }
+            break;
+        case '$':
+            if (patptr[1] == '\0') {
+                mcptr->mc_type = EOL;
+                magical = TRUE;
+                can_close = false;
+                continue;
+            }
+            break;
+        case '*':
+        case '+':
+        case '?':
+            if (can_close) {
+                --mcptr;
+                mcptr->mc_type |= pchr == '*' ? CLOSURE : pchr == '+' ? CLOSURE_1 : ZEROONE;
+                magical = TRUE;
+                can_close = false;
+                continue;
+            }
+            break;
+        case '\\': {
+            magical = TRUE;
+            const char next = patptr[1];
+            if (next == '\0')
+                break;  // a backslash at the very end stands for itself
+            ++patptr;
+            if (next == '(') {
+                if (++group_count >= MAXGROUPS) {
+                    group_count = MAXGROUPS - 1;
+                    mcptr->mc_type = MCNIL;
+                    mlwrite("Too many groups");
+                    status = FALSE;
+                    break;
+                }
+                mcptr->mc_type = GRPBEG;
+                mcptr->u.group_no = group_count;
+                open_groups[open_count++] = group_count;
+                can_close = false;
+                continue;
+            }
+            if (next == ')' && open_count > 0) {
+                mcptr->mc_type = GRPEND;
+                mcptr->u.group_no = open_groups[--open_count];
+                can_close = false;
+                continue;
+            }
+            mcptr->mc_type = LITCHAR;
+            mcptr->u.lchar = static_cast<unsigned char>(next);
+            can_close = true;
+            continue;
+        }
+        default:
+            break;
+        }
+        if (status != TRUE)
+            break;
+        mcptr->mc_type = LITCHAR;
+        mcptr->u.lchar = pchr;
+        can_close = true;
+    }
+    if (status == TRUE) {
+        mcptr->mc_type = MCNIL;
+        if (open_count > 0) {
+            mlwrite("Group not ended");
+            status = FALSE;
+        }
+    } else {
+        // The failing element was left as an end mark; nothing after it is walked.
+        mcptr->mc_type = MCNIL;
+    }
+    if (status != TRUE) {
+        MCCLEAR();
+        return FALSE;
+    }
+    int count = static_cast<int>(mcptr - mcpat);
+    for (int i = 0; i < count; ++i)
+        tapcm[i] = mcpat[count - 1 - i];
+    tapcm[count].mc_type = MCNIL;
+    return TRUE;
+}
+
+int MCSCANNER(int direct, int beg_or_end, int repeats)
+{
+    static int longop_countdown = 0;
+    const MC* mcptr = direct == FORWARD ? mcpat : tapcm;
+    start_context();
+    LINE* const header = mx.header;
+    LINE* const firstline = header->l_fp;
+    const MC* reader = first_reader(mcptr);
+    LINE* curline = curwp->w_dotp;
+    int curoff = curwp->w_doto;
+    for (;;) {
+        // The boundary: forward, the end of the last line (or the header); backward, the start
+        // of the first line.
+        if (direct == FORWARD) {
+            if (curline == header || (curline->l_fp == header && curoff == curline->l_used))
+                return FALSE;
+        } else if (curline == firstline && curoff == 0) {
+            return FALSE;
+        }
+        if (--longop_countdown < 0) {
+            longop_countdown = 100;
+            LONGOP(TRUE);
+        }
+        // Positions whose next character cannot begin a match are stepped over at once.
+        if (reader != nullptr) {
+            LINE* tl = curline;
+            int to = curoff;
+            int c = step(tl, to, direct);
+            if (c == NOCHAR || !element_matches(c, reader)) {
+                curline = tl;
+                curoff = to;
+                continue;
+            }
+        }
+        matchline = curline;
+        matchoff = curoff;
+        matchlen = 0;
+        mx.budget += 1000;
+        LINE* scanline = curline;
+        int scanoff = curoff;
+        if (match_list(mcptr, direct, scanline, scanoff)) {
+            LINE* begline = direct == FORWARD ? curline : scanline;
+            int begoff = direct == FORWARD ? curoff : scanoff;
+            LINE* endline = direct == FORWARD ? scanline : curline;
+            int endoff = direct == FORWARD ? scanoff : curoff;
+            if (beg_or_end == PTEND)
+                put_dot(endline, endoff);
+            else
+                put_dot(begline, begoff);
+            matchline = begline;
+            matchoff = begoff;
+            if (SAVEMATCH() == ABORT)
+                return ABORT;
+            if (repeats <= 1)
+                return TRUE;
+            --repeats;
+            if (matchlen > 0) {
+                // Go on from the far side of the match, so that a match right after it counts.
+                curline = direct == FORWARD ? endline : begline;
+                curoff = direct == FORWARD ? endoff : begoff;
+                continue;
+            }
+        } else if (mx.exhausted) {
+            mlwrite(msg_too_complex);
+            return ABORT;
+        }
+        if (step(curline, curoff, direct) == NOCHAR)
+            return FALSE;
+    }
+}

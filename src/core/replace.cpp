@@ -1,0 +1,362 @@
+// Replace and query-replace: compiles the replacement text of MAGIC mode, replaces one match at
+// the dot, and runs the replace loop with its query keys and the undo of the latest
+// replacement. Searching restarts after the inserted text, so it is never matched again.
+#include "replace.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "display.hpp"
+#include "globals.hpp"
+#include "input.hpp"
+#include "line.hpp"
+#include "main.hpp"
+#include "search.hpp"
+#include "searchscan.hpp"
+#include "shell.hpp"
+#include "term.hpp"
+
+namespace {
+
+constexpr const char* query_help =
+    "(Y)es, (N)o, (!)Do rest, (U)ndo last, (^G)Abort, (.)Abort back, (?)Help: ";
+
+// Closes the literal run into an element; false without memory.
+bool close_run(RMC*& rmcptr, std::string& run)
+{
+    if (run.empty())
+        return true;
+    char* text = static_cast<char*>(std::malloc(run.size() + 1));
+    if (text == nullptr) {
+        MLABORT("%Out of memory");
+        return false;
+    }
+    std::memcpy(text, run.c_str(), run.size() + 1);
+    rmcptr->mc_type = RMC_LIT;
+    rmcptr->u.rstr = text;
+    ++rmcptr;
+    run.clear();
+    return true;
+}
+
+// Appends text as the message line echoes it (a line end as "<NL>", control characters as "^X"),
+// stopping with "$" once the column reaches limit. Returns the column after it.
+int echo_into(std::string& out, const char* text, int col, int limit)
+{
+    if (text == nullptr)
+        return col;
+    for (const char* p = text; *p != '\0'; ++p) {
+        auto c = static_cast<unsigned char>(*p);
+        if (c == '\r') {
+            out += "<NL>";
+            col += 4;
+        } else if (c < 0x20 || c == 0x7F) {
+            out += '^';
+            out += static_cast<char>(c ^ 0x40);
+            col += 2;
+        } else {
+            out += static_cast<char>(c);
+            col += 1;
+        }
+        if (col >= limit) {
+            out += '$';
+            return col + 1;
+        }
+    }
+    return col;
+}
+
+bool magic_replacement() { return (curbp->b_mode & MODE_MAGIC) && rmagical; }
+
+// The query line: the match and what it would become (MLRQUERY).
+void MLRQUERY()
+{
+    std::string line = "Replace '";
+    int col = echo_into(line, patmatch, static_cast<int>(line.size()), 64);
+    line += "' with '";
+    col += 8;
+    if (magic_replacement()) {
+        for (const RMC* r = rmcpat; r->mc_type != RMC_END; ++r) {
+            const char* piece = r->mc_type == RMC_LIT     ? r->u.rstr
+                                : r->mc_type == RMC_DITTO ? patmatch
+                                                          : grpmatch[r->u.group_no];
+            col = echo_into(line, piece != nullptr ? piece : "", col, 120);
+        }
+    } else {
+        echo_into(line, rpat, col, 120);
+    }
+    line += "'? ";
+    mlwrite("%s", line.c_str());
+}
+
+// Moves the dot n characters in a direction (a line end counts as one), within the buffer.
+void move_dot(long n, int dir)
+{
+    using namespace search_detail;
+    LINE* lp = curwp->w_dotp;
+    int off = curwp->w_doto;
+    while (n-- > 0 && next_char(lp, off, dir, curbp->b_linep) != NOCHAR) {
+    }
+    put_dot(lp, off);
+}
+
+// A place in the buffer kept valid across a replacement after it on its own line (which may
+// move the line in memory): it is found again through the line before it.
+struct KeptPlace
+{
+    LINE* line;
+    int off;
+    LINE* before = nullptr;
+
+    void prepare(const LINE* changed)
+    {
+        before = changed == line ? line->l_bp : nullptr;
+    }
+    void restore()
+    {
+        if (before != nullptr)
+            line = before->l_fp;
+        if (off > line->l_used)
+            off = line->l_used;
+        before = nullptr;
+    }
+};
+
+// DELINS at the dot with the starting place kept valid.
+int replace_at_dot(KeptPlace& origin, long dlength, const char* instr, int use_rmc)
+{
+    origin.prepare(curwp->w_dotp);
+    int status = DELINS(static_cast<int>(dlength), instr, use_rmc);
+    origin.restore();
+    return status;
+}
+
+}  // namespace
+
+void RMCCLEAR()
+{
+    for (RMC* r = rmcpat; r->mc_type != RMC_END; ++r)
+        if (r->mc_type == RMC_LIT)
+            std::free(r->u.rstr);
+    rmcpat[0].mc_type = RMC_END;
+    rmagical = FALSE;
+}
+
+int RMCSTR()
+{
+    RMCCLEAR();
+    RMC* rmcptr = rmcpat;
+    std::string run;
+    bool ok = true;
+    for (const char* p = rpat; *p != '\0' && ok; ++p) {
+        if (*p == '&') {
+            rmagical = TRUE;
+            ok = close_run(rmcptr, run);
+            if (ok) {
+                rmcptr->mc_type = RMC_DITTO;
+                ++rmcptr;
+            }
+        } else if (*p == '\\') {
+            rmagical = TRUE;
+            if (p[1] >= '1' && p[1] <= '9') {
+                ok = close_run(rmcptr, run);
+                if (ok) {
+                    rmcptr->mc_type = RMC_GROUP;
+                    rmcptr->u.group_no = *++p - '0';
+                    ++rmcptr;
+                }
+            } else if (p[1] == '\0') {
+                run += '\\';
+            } else {
+                run += *++p;
+            }
+        } else {
+            run += *p;
+        }
+    }
+    if (ok && rmagical)
+        ok = close_run(rmcptr, run);
+    rmcptr->mc_type = RMC_END;
+    if (!ok) {
+        RMCCLEAR();
+        return FALSE;
+    }
+    if (!rmagical)
+        RMCCLEAR();
+    return TRUE;
+}
+
+void SETREPLACE(const char* text)
+{
+    BYTECOPY(rpat, text, NPAT - 1);
+    RMCCLEAR();
+}
+
+int DELINS(int dlength, const char* instr, int use_rmc)
+{
+    replen = 0;
+    int status = LDELETE(dlength, FALSE);
+    if (status != TRUE) {
+        mlwrite("%%ERROR while deleting");
+        return status;
+    }
+    if (!use_rmc || !(curbp->b_mode & MODE_MAGIC)) {
+        status = LINSTR(instr);
+        replen = static_cast<int>(std::strlen(instr));
+        return status;
+    }
+    status = TRUE;
+    for (const RMC* r = rmcpat; r->mc_type != RMC_END && status == TRUE; ++r) {
+        const char* piece = r->mc_type == RMC_LIT     ? r->u.rstr
+                            : r->mc_type == RMC_DITTO ? patmatch
+                                                      : grpmatch[r->u.group_no];
+        if (piece == nullptr)
+            continue;
+        status = LINSTR(piece);
+        replen += static_cast<int>(std::strlen(piece));
+    }
+    return status;
+}
+
+int REPLACES(int kind, int f, int n)
+{
+    if (curbp->b_mode & MODE_VIEW)
+        return RDONLY();
+    if (f && n < 0)
+        return FALSE;
+    int status = READPATTERN(kind ? "Query replace " : "Replace ", pat, TRUE);
+    if (status != TRUE)
+        return status;
+    status = READPATTERN("with ", rpat, FALSE);
+    if (status == ABORT)
+        return status;
+    if (status == FALSE)
+        RMCCLEAR();  // an empty replacement: the matches are deleted
+
+    mmove_flag = FALSE;
+    struct Restore
+    {
+        ~Restore() { mmove_flag = TRUE; }
+    } restore_mmove;
+
+    const std::size_t patlen = std::strlen(pat);
+    const bool nlflag = patlen > 0 && pat[patlen - 1] == '\r';
+    bool nlrepl = false;
+    KeptPlace origin{curwp->w_dotp, curwp->w_doto};
+    int nummatch = 0;
+    int numsub = 0;
+    LINE* lastline = nullptr;  // the dot after the latest query replacement (undo place)
+    int lastoff = 0;
+    const bool use_magic = (curbp->b_mode & MODE_MAGIC) != 0;
+
+    while ((!f || nummatch < n) && !(nlflag && nlrepl)) {
+        status = magical && use_magic ? MCSCANNER(FORWARD, PTBEG, 1) : SCANNER(FORWARD, PTBEG, 1);
+        if (status == ABORT)
+            return ABORT;
+        if (status != TRUE)
+            break;
+        ++nummatch;
+        nlrepl = lforw(matchline) == curbp->b_linep;
+
+        if (kind) {
+            MLRQUERY();
+            bool replace = false;
+            bool search_again = false;
+            while (!replace && !search_again) {
+                if (posflag)
+                    UPMODE();
+                UPDATE(FALSE);
+                int c = GETKEY();
+                MLERASE();
+                switch (c) {
+                case ' ':
+                case 'y':
+                case 'Y':
+                    replace = true;
+                    break;
+                case '!':
+                    kind = FALSE;
+                    replace = true;
+                    break;
+                case 'n':
+                case 'N':
+                    move_dot(1, FORWARD);
+                    search_again = true;
+                    break;
+                case 'u':
+                case 'U': {
+                    if (lastline == nullptr) {
+                        term.t_beep();
+                        MLRQUERY();
+                        break;
+                    }
+                    curwp->w_dotp = lastline;
+                    curwp->w_doto = lastoff;
+                    lastline = nullptr;
+                    move_dot(replen, REVERSE);
+                    status = replace_at_dot(origin, replen, oldpatmatch, FALSE);
+                    if (status != TRUE)
+                        return status;
+                    --numsub;
+                    const long restored = static_cast<long>(std::strlen(oldpatmatch));
+                    move_dot(restored, REVERSE);
+                    matchlen = static_cast<int>(restored);
+                    matchline = curwp->w_dotp;
+                    matchoff = curwp->w_doto;
+                    search_again = true;
+                    break;
+                }
+                case '.':
+                    curwp->w_dotp = origin.line;
+                    curwp->w_doto = origin.off;
+                    curwp->w_flag |= WIN_MOVE;
+                    mlwrite("Aborted!");
+                    return FALSE;
+                case KEY_CTRL | 'G':
+                    mlwrite("Aborted!");
+                    return FALSE;
+                case '?':
+                    mlwrite(query_help);
+                    break;
+                default:
+                    term.t_beep();
+                    mlwrite(query_help);
+                    break;
+                }
+            }
+            if (search_again)
+                continue;
+        }
+
+        // The match goes; the starting place survives a change on its own line.
+        const int oldlen = matchlen;
+        status = replace_at_dot(origin, oldlen, rpat, rmagical);
+        if (status != TRUE)
+            return status;
+        ++numsub;
+
+        if (kind) {
+            lastline = curwp->w_dotp;
+            lastoff = curwp->w_doto;
+            const char* matched = patmatch != nullptr ? patmatch : "";
+            std::size_t size = std::strlen(matched) + 1;
+            char* copy = static_cast<char*>(std::realloc(oldpatmatch, size));
+            if (copy == nullptr) {
+                MLABORT("%Out of memory");
+                return ABORT;
+            }
+            oldpatmatch = copy;
+            std::memcpy(oldpatmatch, matched, size);
+        } else if (oldlen == 0) {
+            mlwrite("Empty string replaced, stopping.");
+            return FALSE;
+        }
+    }
+    mlwrite("%d substitutions", numsub);
+    return TRUE;
+}
+
+int SREPLACE(int f, int n) { return REPLACES(FALSE, f, n); }
+
+int QREPLACE(int f, int n) { return REPLACES(TRUE, f, n); }

@@ -1,0 +1,261 @@
+// Writing a buffer's file without ever leaving a damaged or half-replaced original: the plan
+// looks at what is on disk (symbolic link, hard links, device or FIFO, nothing yet), the open
+// makes the temporary file exclusively in the real file's directory with the file's mode and
+// owner, and the finish renames it into place (or copies it into a hard-linked file). Failures
+// remove what this save created and put an appended file back to its old length.
+#include "safesave.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+
+#include "display.hpp"
+#include "eval.hpp"
+#include "fileio.hpp"
+
+namespace {
+
+constexpr int temp_name_tries = 1000;  // numbers drawn before giving up on a temporary name
+
+// Closes a descriptor on every way out of a scope.
+class UniqueFd
+{
+   public:
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    ~UniqueFd()
+    {
+        if (fd_ != -1)
+            close(fd_);
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int get() const { return fd_; }
+    int release()
+    {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+   private:
+    int fd_;
+};
+
+// Opens for writing without waiting on a FIFO that nobody reads, then blocks again as usual.
+int open_for_writing(const char* name, int flags)
+{
+    int fd = open(name, flags | O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd == -1)
+        return -1;
+    int fl = fcntl(fd, F_GETFL);
+    if (fl == -1 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == -1) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int cannot_write()
+{
+    mlwrite("%s", msg_cannot_write);
+    return IO_ERROR;
+}
+
+// Makes the directory entry of a rename durable; a failure here loses nothing already written.
+void sync_directory(const std::string& file)
+{
+    std::string::size_type slash = file.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : file.substr(0, slash + 1);
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd != -1) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+// Creates the temporary file beside target.real: its directory, the first character of its
+// name, and a number from the random generator, drawn again while the name is taken.
+int create_temp(SaveTarget& target)
+{
+    std::string::size_type slash = target.real.rfind('/');
+    std::string stem = slash == std::string::npos ? "" : target.real.substr(0, slash + 1);
+    stem += target.real[slash == std::string::npos ? 0 : slash + 1];
+    mode_t mode = target.st.st_mode & 07777;
+    for (int i = 0; i < temp_name_tries; ++i) {
+        int number = static_cast<std::int16_t>(ERND() & 0xFFFF);
+        target.temp = stem + std::to_string(number);
+        int fd = open(target.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                      mode & 0777);
+        if (fd != -1) {
+            // The owner first: changing it clears set-id bits, which fchmod then puts back.
+            // Either may be refused (another user's file); the text is saved all the same.
+            [[maybe_unused]] int owned = fchown(fd, target.st.st_uid, target.st.st_gid);
+            [[maybe_unused]] int moded = fchmod(fd, mode);
+            return fd;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    target.temp.clear();
+    return -1;
+}
+
+// Copies the finished temporary file into the hard-linked original, so that every name of the
+// file sees the new text.
+bool copy_into_place(const SaveTarget& target)
+{
+    UniqueFd in(open(target.temp.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd out(open(target.real.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    if (in.get() == -1 || out.get() == -1)
+        return false;
+    static char chunk[64 * 1024];
+    off_t total = 0;
+    for (;;) {
+        ssize_t got = read(in.get(), chunk, sizeof(chunk));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        for (ssize_t done = 0; done < got;) {
+            ssize_t put = write(out.get(), chunk + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return false;
+            done += put;
+        }
+        total += got;
+    }
+    if (ftruncate(out.get(), total) == -1)
+        return false;
+    // The writes cleared any set-id bits of the file (for an ordinary user): put them back.
+    [[maybe_unused]] int moded = fchmod(out.get(), target.st.st_mode & 07777);
+    if (fsync(out.get()) == -1)
+        return false;
+    return close(out.release()) == 0;
+}
+
+}  // namespace
+
+SaveTarget plan_save(const std::string& fname, bool append, bool safe)
+{
+    SaveTarget target;
+    target.name = fname;
+    target.real = fname;
+    struct stat lst;
+    bool linked = lstat(fname.c_str(), &lst) == 0;
+    bool exists = stat(fname.c_str(), &target.st) == 0;
+
+    if (append) {
+        target.kind = SaveKind::append;
+        target.existed = linked;
+        return target;
+    }
+    if (!linked) {
+        target.kind = SaveKind::create;
+        return target;
+    }
+    if (!safe || !exists || !S_ISREG(target.st.st_mode)) {
+        target.kind = SaveKind::plain;  // includes a link to nothing: writing creates its target
+        return target;
+    }
+    if (S_ISLNK(lst.st_mode)) {
+        char real[PATH_MAX];
+        if (realpath(fname.c_str(), real) == nullptr) {
+            target.kind = SaveKind::plain;
+            return target;
+        }
+        target.real = real;
+    }
+    target.kind = target.st.st_nlink > 1 ? SaveKind::overwrite_linked : SaveKind::replace;
+    return target;
+}
+
+int open_save(SaveTarget& target)
+{
+    int fd = -1;
+    switch (target.kind) {
+        case SaveKind::replace:
+        case SaveKind::overwrite_linked:
+            // Replacing by rename would ignore the file's own permission: refuse as a write would.
+            if (access(target.real.c_str(), W_OK) == -1)
+                return cannot_write();
+            fd = create_temp(target);
+            break;
+        case SaveKind::create:
+            fd = open_for_writing(target.name.c_str(), O_CREAT | O_EXCL);
+            target.created = fd != -1;
+            break;
+        case SaveKind::append:
+            fd = open_for_writing(target.name.c_str(), O_CREAT | O_APPEND);
+            target.created = fd != -1 && !target.existed;
+            if (fd != -1 && fstat(fd, &target.st) == -1)
+                target.st = {};
+            break;
+        case SaveKind::plain:
+            fd = open_for_writing(target.name.c_str(), O_CREAT | O_TRUNC);
+            break;
+    }
+    if (fd == -1)
+        return cannot_write();
+    if (ffwopen_fd(fd) != IO_OK) {
+        abandon_save(target);
+        return IO_ERROR;
+    }
+    return IO_OK;
+}
+
+int finish_save(SaveTarget& target)
+{
+    switch (target.kind) {
+        case SaveKind::replace: {
+            // Writing by an ordinary user clears set-user-id and set-group-id bits: put them back.
+            // A refusal is not fatal: the text is complete, the file only lacks a bit it may not
+            // have.
+            [[maybe_unused]] int moded = chmod(target.temp.c_str(), target.st.st_mode & 07777);
+            if (rename(target.temp.c_str(), target.real.c_str()) == -1)
+                return IO_RENAMEFAIL;
+            sync_directory(target.real);
+            return IO_OK;
+        }
+        case SaveKind::overwrite_linked:
+            if (!copy_into_place(target))
+                return IO_RENAMEFAIL;
+            unlink(target.temp.c_str());
+            return IO_OK;
+        case SaveKind::create:
+        case SaveKind::append:
+        case SaveKind::plain:
+            return IO_OK;
+    }
+    return IO_OK;
+}
+
+void abandon_save(SaveTarget& target)
+{
+    switch (target.kind) {
+        case SaveKind::replace:
+        case SaveKind::overwrite_linked:
+            if (!target.temp.empty())
+                unlink(target.temp.c_str());
+            break;
+        case SaveKind::create:
+            if (target.created)
+                unlink(target.name.c_str());
+            break;
+        case SaveKind::append:
+            if (target.created)
+                unlink(target.name.c_str());
+            else if (S_ISREG(target.st.st_mode)) [[maybe_unused]]
+                int cut = truncate(target.name.c_str(), target.st.st_size);
+            break;
+        case SaveKind::plain:
+            break;
+    }
+}

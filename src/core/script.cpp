@@ -1,0 +1,669 @@
+// Script execution: DOBUF runs a buffer of command lines and directives (conditionals, loops,
+// jumps, labels, forced lines, macro storage) and reports every error with the buffer's name and
+// the line number. A run first takes a snapshot of the buffer's lines and pairs its loops once,
+// so that each line costs the same however long the buffer is, and so that commands that change
+// or even empty the executing buffer cannot pull lines away from under the run.
+#include "exec.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "bind.hpp"
+#include "buffer.hpp"
+#include "display.hpp"
+#include "eval.hpp"
+#include "exec_internal.hpp"
+#include "file.hpp"
+#include "globals.hpp"
+#include "input.hpp"
+#include "line.hpp"
+#include "main.hpp"
+#include "random.hpp"
+#include "shell.hpp"
+
+namespace {
+
+// Directive numbers, in the order they are tried.
+enum Directive
+{
+    DIF = 0,
+    DELSE,
+    DENDIF,
+    DGOTO,
+    DRETURN,
+    DENDM,
+    DWHILE,
+    DENDWHILE,
+    DBREAK,
+    DFORCE,
+    NUMDIRS,
+    DUNKNOWN = -1,  // "!" and a word that is no directive
+    DNONE = -2,     // not a directive line
+};
+
+constexpr const char* dname[NUMDIRS] = {"if",    "else",     "endif", "goto",  "return",
+                                        "endm",  "while",    "endwhile", "break", "force"};
+constexpr int dname_len[NUMDIRS] = {2, 4, 5, 4, 6, 4, 5, 7, 5, 5};
+
+// One line of the snapshot a run works from.
+struct ScriptLine
+{
+    LINE* lp;          // the buffer line it was taken from (only compared, never read)
+    int text;          // offset of its text, leading blanks skipped, in the run's arena
+    int raw_star;      // the line's very first character is "*" (a label "!goto" can find)
+    int dir;           // Directive number, DUNKNOWN or DNONE
+    int jump;          // while/break: index of the "!endwhile"; endwhile: of its "!while";
+                       // goto: the label line found by the first jump (-1 not yet)
+    CommandFn fn;      // a line that starts with a plain command name: its command
+    int rest;          // offset in the arena just after that name
+};
+
+struct Run
+{
+    std::vector<ScriptLine> lines;
+    std::vector<int> labels;  // indices of the label lines
+    std::string arena;        // the texts of the lines, each NUL-terminated
+};
+
+// Snapshots by nesting depth, kept so that repeated runs reuse their memory.
+std::vector<std::unique_ptr<Run>> run_pool;
+
+// An error report with the line given by its number.
+void report_at(const char* mesg, BUFFER* bp, long lineno)
+{
+    exec_error = TRUE;
+    char text[NSTRING];
+    char bname[NSTRING];
+    copy_cut(bname, bp->b_bname, NSTRING);
+    MAKELIT(bname, NSTRING);
+    copy_cut(text, "\n", NSTRING);
+    append_cut(text, mesg, NSTRING);
+    append_cut(text, " in < ", NSTRING);
+    append_cut(text, bname, NSTRING);
+    append_cut(text, "> at line ", NSTRING);
+    append_cut(text, LONG_ASC(lineno), NSTRING);
+    MLFORCE(text);
+}
+
+// The line number of lp in bp, or 0 when lp is no longer one of its lines.
+long live_line_number(BUFFER* bp, LINE* lp)
+{
+    long number = 1;
+    for (LINE* p = lforw(bp->b_linep); p != bp->b_linep; p = lforw(p), ++number)
+        if (p == lp)
+            return number;
+    return 0;
+}
+
+bool buffer_listed(const BUFFER* bp)
+{
+    for (BUFFER* p = bheadp; p != nullptr; p = p->b_bufp)
+        if (p == bp)
+            return true;
+    return false;
+}
+
+int directive_of(const char* text)
+{
+    for (int d = 0; d < NUMDIRS; ++d)
+        if (std::strncmp(text, dname[d], static_cast<std::size_t>(dname_len[d])) == 0)
+            return d;
+    return DUNKNOWN;
+}
+
+// Takes the snapshot and pairs the loops. Returns TRUE, or FALSE after reporting a scan error.
+int compile(Run& run, BUFFER* bp)
+{
+    run.lines.clear();
+    run.labels.clear();
+    run.arena.clear();
+    for (LINE* lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp)) {
+        int start = 0;
+        while (start < llength(lp) && (lp->l_text[start] == ' ' || lp->l_text[start] == '\t'))
+            ++start;
+        ScriptLine sl{};
+        sl.lp = lp;
+        sl.text = static_cast<int>(run.arena.size());
+        sl.raw_star = llength(lp) > 0 && lp->l_text[0] == '*';
+        sl.dir = DNONE;
+        sl.jump = -1;
+        run.arena.append(lp->l_text + start, static_cast<std::size_t>(llength(lp) - start));
+        run.arena.push_back('\0');
+        run.lines.push_back(sl);
+    }
+
+    std::vector<int> open;  // indices of the open "!while" and "!break" lines
+    const int count = static_cast<int>(run.lines.size());
+    for (int i = 0; i < count; ++i) {
+        ScriptLine& sl = run.lines[static_cast<std::size_t>(i)];
+        const char* text = run.arena.data() + sl.text;
+        if (text[0] == '!')
+            sl.dir = directive_of(text + 1);
+        if (sl.raw_star)
+            run.labels.push_back(i);
+        if (text[0] != '!' || text[1] == '\0')
+            continue;
+        if (std::strncmp(text, "!wh", 3) == 0) {
+            open.push_back(i);
+        } else if (std::strncmp(text, "!br", 3) == 0) {
+            if (open.empty()) {
+                report_at("%%!BREAK outside of any !WHILE loop", bp, i + 1);
+                return FALSE;
+            }
+            open.push_back(i);
+        } else if (std::strncmp(text, "!endw", 5) == 0) {
+            if (open.empty()) {
+                report_at("%%!ENDWHILE with no preceding !WHILE", bp, i + 1);
+                return FALSE;
+            }
+            for (;;) {
+                int top = open.back();
+                open.pop_back();
+                ScriptLine& opener = run.lines[static_cast<std::size_t>(top)];
+                opener.jump = i;
+                if (std::strncmp(run.arena.data() + opener.text, "!wh", 3) == 0) {
+                    sl.jump = top;
+                    break;
+                }
+            }
+        }
+    }
+    if (!open.empty()) {
+        report_at("%%!WHILE with no matching !ENDWHILE", bp, count + 1);
+        return FALSE;
+    }
+
+    // Lines that begin with a plain command name always name the same command: look it up once.
+    char name[NSTRING];
+    for (ScriptLine& sl : run.lines) {
+        const char* text = run.arena.data() + sl.text;
+        if (sl.dir != DNONE || GETTYP(text) != TKCMD || text[0] == ';')
+            continue;
+        const char* after = TOKEN(text, name, NSTRING);
+        if (GETTYP(name) != TKCMD)  // a token such as ~@ that only looks plain
+            continue;
+        sl.fn = FNCMATCH(name);
+        sl.rest = static_cast<int>(after - run.arena.data());
+    }
+    return TRUE;
+}
+
+// DOCMD for a line whose command is already known.
+int run_resolved(CommandFn fn, const char* rest)
+{
+    ScopedValue keep_execstr{execstr, rest};
+    lastflag = thisflag;
+    thisflag = 0;
+    ScopedValue keep_clexec{clexec, TRUE};
+    int status = fn(FALSE, 1);
+    cmdstatus = status;
+    return status;
+}
+
+// Appends a line to the macro being stored.
+int store_line(const char* text)
+{
+    int len = static_cast<int>(std::strlen(text));
+    LINE* lp = LALLOC(len);
+    if (lp == nullptr)
+        return FALSE;
+    std::memcpy(lp->l_text, text, static_cast<std::size_t>(len));
+    LINE* header = bstore->b_linep;
+    lp->l_fp = header;
+    lp->l_bp = header->l_bp;
+    header->l_bp->l_fp = lp;
+    header->l_bp = lp;
+    if (bstore->b_dotp == header)
+        bstore->b_dotp = lp;
+    return TRUE;
+}
+
+// The failing line's place: the point of bp (and of every pane of this screen showing it) goes
+// to its start, if the line is still in the buffer. Returns the line number to report.
+long mark_failing_line(BUFFER* bp, const ScriptLine& sl, int index)
+{
+    long number = live_line_number(bp, sl.lp);
+    if (number == 0)
+        return index + 1;
+    for (WINDOW* wp = first_screen->s_first_window; wp != nullptr; wp = wp->w_wndp) {
+        if (wp->w_bufp == bp) {
+            wp->w_dotp = sl.lp;
+            wp->w_doto = 0;
+            wp->w_flag |= WIN_HARD;
+        }
+    }
+    bp->b_dotp = sl.lp;
+    bp->b_doto = 0;
+    return number;
+}
+
+// Phase two: runs the snapshot. Returns the status of the run.
+int execute(Run& run, BUFFER* bp)
+{
+    thisflag = lastflag;
+    int skipflag = FALSE;  // the debugger's step key was used: trace again after each line
+    const int count = static_cast<int>(run.lines.size());
+    int i = 0;
+    while (i < count && !eexitflag) {
+        if (skipflag)
+            macbug = TRUE;
+        ScriptLine& sl = run.lines[static_cast<std::size_t>(i)];
+        const char* eline = run.arena.data() + sl.text;
+        if (eline[0] == '\0' || eline[0] == ';') {
+            ++i;
+            continue;
+        }
+        if (macbug && !mstore && execlevel == 0) {
+            if (DEBUG(bp, eline, &skipflag) == FALSE) {
+                report_at("[Macro aborted]", bp, i + 1);
+                return FALSE;
+            }
+        }
+        if (eline[0] == '!') {
+            if (sl.dir == DUNKNOWN) {
+                report_at("%%Unknown Directive", bp, i + 1);
+                return FALSE;
+            }
+            if (sl.dir == DENDM) {
+                mstore = FALSE;
+                bstore = nullptr;
+                ++i;
+                continue;
+            }
+        }
+        if (mstore) {
+            // The buffer being filled may have been deleted since the storing began.
+            if (bstore == nullptr || !buffer_listed(bstore)) {
+                mstore = FALSE;
+                bstore = nullptr;
+                report_at("%%Macro buffer no longer exists", bp, i + 1);
+                return FALSE;
+            }
+            if (store_line(eline) == FALSE) {
+                report_at("Out of memory while storing macro", bp, i + 1);
+                return FALSE;
+            }
+            ++i;
+            continue;
+        }
+        if (eline[0] == '*') {
+            ++i;
+            continue;
+        }
+
+        if (eline[0] != '!') {
+            if (execlevel > 0) {
+                ++i;
+                continue;
+            }
+            int status = sl.fn != nullptr ? run_resolved(sl.fn, run.arena.data() + sl.rest)
+                                          : DOCMD(eline);
+            if (status != TRUE) {
+                long number = mark_failing_line(bp, sl, i);
+                report_at("%%Macro Failed", bp, number);
+                return status;
+            }
+            ++i;
+            continue;
+        }
+
+        // A directive: the rest of the line follows its word.
+        const char* rest = eline + 1;
+        while (*rest != '\0' && *rest != ' ' && *rest != '\t')
+            ++rest;
+        ScopedValue keep_execstr{execstr, rest};
+        char tkn[NSTRING];
+        switch (sl.dir) {
+        case DIF:
+            if (execlevel > 0) {
+                ++execlevel;
+            } else {
+                if (MACARG(tkn) != TRUE)
+                    return TRUE;
+                if (STOL(tkn) == FALSE)
+                    ++execlevel;
+            }
+            ++i;
+            break;
+        case DELSE:
+            if (execlevel == 1)
+                execlevel = 0;
+            else if (execlevel == 0)
+                execlevel = 1;
+            ++i;
+            break;
+        case DENDIF:
+            if (execlevel > 0)
+                --execlevel;
+            ++i;
+            break;
+        case DGOTO: {
+            if (execlevel > 0) {
+                ++i;
+                break;
+            }
+            LONGOP(TRUE);
+            if (sl.jump < 0) {
+                TOKEN(rest, golabel, NSTRING);
+                std::size_t len = std::strlen(golabel);
+                for (int label : run.labels) {
+                    const char* text = run.arena.data() + run.lines[static_cast<std::size_t>(label)].text;
+                    if (std::strncmp(text + 1, golabel, len) == 0) {
+                        sl.jump = label;
+                        break;
+                    }
+                }
+                if (sl.jump < 0) {
+                    report_at("%%No such label", bp, i + 1);
+                    return FALSE;
+                }
+            }
+            i = sl.jump + 1;
+            break;
+        }
+        case DRETURN:
+            if (execlevel == 0)
+                return TRUE;
+            ++i;
+            break;
+        case DWHILE:
+            if (execlevel == 0) {
+                if (MACARG(tkn) != TRUE)
+                    return TRUE;
+                if (STOL(tkn) != FALSE) {
+                    ++i;
+                    break;
+                }
+            }
+            if (sl.jump < 0) {
+                report_at("%%Internal While loop error", bp, i + 1);
+                return FALSE;
+            }
+            i = sl.jump + 1;
+            break;
+        case DBREAK:
+            if (execlevel > 0) {
+                ++i;
+                break;
+            }
+            if (sl.jump < 0) {
+                report_at("%%Internal While loop error", bp, i + 1);
+                return FALSE;
+            }
+            i = sl.jump + 1;
+            break;
+        case DENDWHILE:
+            if (execlevel > 0) {
+                --execlevel;
+                ++i;
+                break;
+            }
+            LONGOP(TRUE);
+            if (sl.jump < 0) {
+                report_at("%%Internal While loop error", bp, i + 1);
+                return FALSE;
+            }
+            i = sl.jump;
+            break;
+        case DFORCE:
+            DOCMD(rest);
+            ++i;
+            break;
+        default:
+            ++i;
+            break;
+        }
+    }
+    return TRUE;
+}
+
+// Runs bp n times, stopping at the first status other than TRUE.
+int run_times(BUFFER* bp, int n)
+{
+    int status = TRUE;
+    while (n-- > 0) {
+        status = DOBUF(bp);
+        if (status != TRUE)
+            break;
+    }
+    return status;
+}
+
+// "[name]" into bname (NBUFN bytes); FALSE when the name is too long to be a procedure's.
+int procedure_name(char* bname, const char* name)
+{
+    int len = static_cast<int>(std::strlen(name));
+    if (len + 2 > NBUFN - 1)
+        return FALSE;
+    bname[0] = '[';
+    std::memcpy(bname + 1, name, static_cast<std::size_t>(len));
+    bname[len + 1] = ']';
+    bname[len + 2] = '\0';
+    return TRUE;
+}
+
+// Empties bp and makes the lines that follow in the running script go into it.
+int start_storing(BUFFER* bp)
+{
+    bp->b_flag &= ~BUF_CHANGED;  // a macro buffer is never saved: clearing it must not ask
+    if (BCLEAR(bp) != TRUE)
+        return FALSE;
+    mstore = TRUE;
+    bstore = bp;
+    return TRUE;
+}
+
+}  // namespace
+
+void ERRORMESG(const char* mesg, BUFFER* bp, LINE* lp)
+{
+    report_at(mesg, bp, GETLINENUM(bp, lp));
+}
+
+int DOBUF(BUFFER* bp)
+{
+    if (execdepth >= MAXEXECDEPTH) {
+        // The caller's line fails in its turn, so the report names every level of the chain.
+        exec_error = TRUE;
+        MLFORCE("%%Macros nested too deeply");
+        return FALSE;
+    }
+    ScopedValue keep_depth{execdepth, execdepth + 1};
+    execlevel = 0;
+    ++bp->b_exec;
+    struct Finish
+    {
+        BUFFER* bp;
+        ~Finish()
+        {
+            execlevel = 0;
+            --bp->b_exec;
+        }
+    } finish{bp};
+
+    std::size_t slot = static_cast<std::size_t>(execdepth - 1);
+    int status;
+    try {
+        while (run_pool.size() <= slot)
+            run_pool.push_back(std::make_unique<Run>());
+        Run& run = *run_pool[slot];
+        if (compile(run, bp) != TRUE)
+            return FALSE;
+        status = execute(run, bp);
+    } catch (const std::bad_alloc&) {
+        MLABORT("%Out of memory");
+        report_at("%%Out of memory during while scan", bp, 1);
+        return FALSE;
+    }
+    return status;
+}
+
+int STOREMAC(int f, int n)
+{
+    if (f == FALSE) {
+        mlwrite("No macro specified");
+        return FALSE;
+    }
+    if (n < 1 || n > 40) {
+        mlwrite("Macro number out of range");
+        return FALSE;
+    }
+    char bname[NBUFN];
+    std::snprintf(bname, sizeof(bname), "[Macro %02d]", n);
+    BUFFER* bp = BFIND(bname, TRUE, BUF_INVISIBLE);
+    if (bp == nullptr) {
+        mlwrite("Can not create macro");
+        return FALSE;
+    }
+    return start_storing(bp);
+}
+
+int STOREPROC(int f, int n)
+{
+    if (f == TRUE)
+        return STOREMAC(f, n);
+    char name[30];
+    int status = MLREPLY("Procedure name: ", name, sizeof(name));
+    if (status != TRUE)
+        return status;
+    char bname[NBUFN];
+    procedure_name(bname, name);  // 29 characters and the brackets always fit
+    BUFFER* bp = BFIND(bname, TRUE, BUF_INVISIBLE);
+    if (bp == nullptr) {
+        mlwrite("Can not create macro");
+        return FALSE;
+    }
+    return start_storing(bp);
+}
+
+int EXECPROC(int /*f*/, int n)
+{
+    char name[NBUFN];
+    int status = MLREPLY("Execute procedure: ", name, sizeof(name));
+    if (status != TRUE)
+        return status;
+    char bname[NBUFN];
+    BUFFER* bp = procedure_name(bname, name) ? BFIND(bname, FALSE, 0) : nullptr;
+    if (bp == nullptr) {
+        mlwrite("No such procedure");
+        return FALSE;
+    }
+    return run_times(bp, n);
+}
+
+int EXECBUF(int /*f*/, int n)
+{
+    BUFFER* bp = GETCBUF("Execute buffer: ", curbp->b_bname, FALSE);
+    if (bp == nullptr)
+        return ABORT;
+    return run_times(bp, n);
+}
+
+int CBUF(int /*f*/, int n, int bufnum)
+{
+    char bname[NBUFN];
+    std::snprintf(bname, sizeof(bname), "[Macro %02d]", bufnum);
+    BUFFER* bp = BFIND(bname, FALSE, 0);
+    if (bp == nullptr) {
+        mlwrite("Macro not defined");
+        return FALSE;
+    }
+    return run_times(bp, n);
+}
+
+int EXECFILE(int /*f*/, int n)
+{
+    char fname[NSTRING];
+    int status = FILENAMEDLG("File to execute: ", fname, NSTRING, FALSE);
+    if (status != TRUE)
+        return status;
+    const char* found = FLOOK(fname, TRUE);
+    std::string with_suffix;
+    if (found == nullptr && std::strchr(fname, '.') == nullptr) {
+        with_suffix = std::string(fname) + ".cmd";
+        found = FLOOK(with_suffix.c_str(), TRUE);
+    }
+    if (found == nullptr) {
+        if (!clexec)
+            mlwrite("%%No such file as %s", fname);
+        return FALSE;
+    }
+    std::string path(found);  // FLOOK's buffer is reused by searches inside the file
+    while (n-- > 0) {
+        status = DOFILE(path.c_str());
+        if (status != TRUE)
+            return status;
+    }
+    return TRUE;
+}
+
+int DOFILE(const char* fname)
+{
+    char bname[NBUFN];
+    MAKENAME(bname, fname);
+    UNQNAME(bname);
+    BUFFER* bp = BFIND(bname, TRUE, 0);
+    if (bp == nullptr)
+        return FALSE;
+    bp->b_mode = MODE_VIEW;
+    int status;
+    {
+        ScopedValue keep_curbp{curbp, bp};
+        status = READIN(fname, FALSE);
+    }
+    if (status != TRUE)
+        return status;
+    status = DOBUF(bp);
+    if (status != TRUE)
+        return status;
+    if (bp->b_nwnd == 0)
+        ZOTBUF(bp);
+    return TRUE;
+}
+
+// clang-format off
+int CBUF1(int f, int n) { return CBUF(f, n, 1); }
+int CBUF2(int f, int n) { return CBUF(f, n, 2); }
+int CBUF3(int f, int n) { return CBUF(f, n, 3); }
+int CBUF4(int f, int n) { return CBUF(f, n, 4); }
+int CBUF5(int f, int n) { return CBUF(f, n, 5); }
+int CBUF6(int f, int n) { return CBUF(f, n, 6); }
+int CBUF7(int f, int n) { return CBUF(f, n, 7); }
+int CBUF8(int f, int n) { return CBUF(f, n, 8); }
+int CBUF9(int f, int n) { return CBUF(f, n, 9); }
+int CBUF10(int f, int n) { return CBUF(f, n, 10); }
+int CBUF11(int f, int n) { return CBUF(f, n, 11); }
+int CBUF12(int f, int n) { return CBUF(f, n, 12); }
+int CBUF13(int f, int n) { return CBUF(f, n, 13); }
+int CBUF14(int f, int n) { return CBUF(f, n, 14); }
+int CBUF15(int f, int n) { return CBUF(f, n, 15); }
+int CBUF16(int f, int n) { return CBUF(f, n, 16); }
+int CBUF17(int f, int n) { return CBUF(f, n, 17); }
+int CBUF18(int f, int n) { return CBUF(f, n, 18); }
+int CBUF19(int f, int n) { return CBUF(f, n, 19); }
+int CBUF20(int f, int n) { return CBUF(f, n, 20); }
+int CBUF21(int f, int n) { return CBUF(f, n, 21); }
+int CBUF22(int f, int n) { return CBUF(f, n, 22); }
+int CBUF23(int f, int n) { return CBUF(f, n, 23); }
+int CBUF24(int f, int n) { return CBUF(f, n, 24); }
+int CBUF25(int f, int n) { return CBUF(f, n, 25); }
+int CBUF26(int f, int n) { return CBUF(f, n, 26); }
+int CBUF27(int f, int n) { return CBUF(f, n, 27); }
+int CBUF28(int f, int n) { return CBUF(f, n, 28); }
+int CBUF29(int f, int n) { return CBUF(f, n, 29); }
+int CBUF30(int f, int n) { return CBUF(f, n, 30); }
+int CBUF31(int f, int n) { return CBUF(f, n, 31); }
+int CBUF32(int f, int n) { return CBUF(f, n, 32); }
+int CBUF33(int f, int n) { return CBUF(f, n, 33); }
+int CBUF34(int f, int n) { return CBUF(f, n, 34); }
+int CBUF35(int f, int n) { return CBUF(f, n, 35); }
+int CBUF36(int f, int n) { return CBUF(f, n, 36); }
+int CBUF37(int f, int n) { return CBUF(f, n, 37); }
+int CBUF38(int f, int n) { return CBUF(f, n, 38); }
+int CBUF39(int f, int n) { return CBUF(f, n, 39); }
+int CBUF40(int f, int n) { return CBUF(f, n, 40); }
+// clang-format on

@@ -1,0 +1,308 @@
+// Everything that touches ncurses: terminal modes, cells with colours and UTF-8 characters, the
+// cursor, and keys translated into the input queue's byte forms. Bytes 128-255 show as the
+// character their UTF-8 sequence encodes (in a UTF-8 locale); no control or C1 byte is ever sent.
+#include "tty/tty_curses.hpp"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+#include <langinfo.h>
+
+namespace tty::curses_io {
+namespace {
+
+bool curses_open = false;  // between newterm and endwin
+bool utf8_locale = false;  // the locale's character set is UTF-8
+bool use_colors = false;   // the terminal shows colours
+
+// Flag bytes of the queued key form (high byte of the editor's key code).
+constexpr int fn_flags = 0x08;
+constexpr int ctrl_flags = 0x01;
+constexpr int shift_flags = 0x20;
+constexpr int alt_flags = 0x40;
+
+// Code page 1252 for 0x80-0x9F; the undefined codes show as the replacement character.
+constexpr wchar_t cp1252_high[32] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+
+// Attributes and colour pair for a palette pair.
+void color_attrs(int fg, int bg, attr_t& attrs, int& pair)
+{
+    attrs = A_NORMAL;
+    pair = 0;
+    if (!use_colors || (fg == 7 && bg == 0))
+        return;  // grey on black is the terminal's own colours
+    fg &= 15;
+    bg &= 15;
+    if (COLORS < 16) {
+        if (fg >= 8)
+            attrs |= A_BOLD;
+        fg &= 7;
+        bg &= 7;
+    }
+    int found = alloc_pair(fg, bg);
+    if (found > 0)
+        pair = found;
+}
+
+void put_cell(int row, int col, wchar_t wc, attr_t attrs, int pair)
+{
+    wchar_t text[2] = {wc, L'\0'};
+    cchar_t cell;
+    setcchar(&cell, text, attrs, static_cast<short>(pair), &pair);
+    mvadd_wch(row, col, &cell);
+}
+
+// Length of the valid UTF-8 sequence at bytes[0..avail) (0 when there is none) and its character.
+int utf8_sequence(const unsigned char* bytes, int avail, wchar_t& wc)
+{
+    unsigned char lead = bytes[0];
+    int len;
+    unsigned long cp;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        len = 2;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        len = 3;
+        cp = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        len = 4;
+        cp = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (len > avail)
+        return 0;
+    for (int i = 1; i < len; ++i) {
+        if ((bytes[i] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (bytes[i] & 0x3F);
+    }
+    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    wc = static_cast<wchar_t>(cp);
+    return len;
+}
+
+// The character of a cursor or editing key from curses' extended names ("kUP5" ...).
+int extended_key_char(const char* name, int& flags)
+{
+    struct Named
+    {
+        const char* prefix;
+        int c;
+    };
+    static constexpr Named table[] = {
+        {"kUP", 'P'}, {"kDN", 'N'}, {"kLFT", 'B'}, {"kRIT", 'F'}, {"kHOM", '<'},
+        {"kEND", '>'}, {"kPRV", 'Z'}, {"kNXT", 'V'}, {"kIC", 'C'}, {"kDC", 'D'},
+    };
+    for (const Named& entry : table) {
+        std::size_t len = std::strlen(entry.prefix);
+        if (std::strncmp(name, entry.prefix, len) != 0)
+            continue;
+        char digit = name[len];
+        if (digit < '2' || digit > '8' || name[len + 1] != '\0')
+            return 0;
+        int modifiers = digit - '1';  // bit 0 Shift, bit 1 Alt, bit 2 Ctrl
+        flags = fn_flags;
+        if (modifiers & 1)
+            flags |= shift_flags;
+        if (modifiers & 2)
+            flags |= alt_flags;
+        if (modifiers & 4)
+            flags |= ctrl_flags;
+        return entry.c;
+    }
+    return 0;
+}
+
+Key translate(int key)
+{
+    if (key >= 0 && key <= 0xFF) {
+        if (key == 0x7F)
+            return {KeyKind::byte, 0, 8};
+        if (key == 0)
+            return {KeyKind::flagged, 0, 0};  // Ctrl with the at-sign key
+        return {KeyKind::byte, 0, key};
+    }
+    int flags = fn_flags;
+    int c = 0;
+    switch (key) {
+    case KEY_BACKSPACE: return {KeyKind::byte, 0, 8};
+    case KEY_ENTER: return {KeyKind::byte, 0, 13};
+    case KEY_RESIZE: return {KeyKind::resize, 0, 0};
+    case KEY_PPAGE: c = 'Z'; break;
+    case KEY_NPAGE: c = 'V'; break;
+    case KEY_END: c = '>'; break;
+    case KEY_HOME: c = '<'; break;
+    case KEY_LEFT: c = 'B'; break;
+    case KEY_UP: c = 'P'; break;
+    case KEY_RIGHT: c = 'F'; break;
+    case KEY_DOWN: c = 'N'; break;
+    case KEY_IC: c = 'C'; break;
+    case KEY_DC: c = 'D'; break;
+    case KEY_SLEFT: c = 'B'; flags |= shift_flags; break;
+    case KEY_SRIGHT: c = 'F'; flags |= shift_flags; break;
+    case KEY_SHOME: c = '<'; flags |= shift_flags; break;
+    case KEY_SEND: c = '>'; flags |= shift_flags; break;
+    case KEY_SIC: c = 'C'; flags |= shift_flags; break;
+    case KEY_SDC: c = 'D'; flags |= shift_flags; break;
+    case KEY_SPREVIOUS: c = 'Z'; flags |= shift_flags; break;
+    case KEY_SNEXT: c = 'V'; flags |= shift_flags; break;
+    case KEY_SR: c = 'P'; flags |= shift_flags; break;
+    case KEY_SF: c = 'N'; flags |= shift_flags; break;
+    default:
+        if (key >= KEY_F(1) && key <= KEY_F(58)) {
+            // F1..F10, then again with Shift (13-22), Ctrl (25-34), Ctrl+Shift (37-46), Alt (49-58).
+            int number = key - KEY_F(0);
+            int group = (number - 1) / 12;
+            int index = (number - 1) % 12;  // F11 and F12 are not taken
+            if (index > 9)
+                return {KeyKind::ignored, 0, 0};
+            static constexpr int group_flags[5] = {0, shift_flags, ctrl_flags,
+                                                   ctrl_flags | shift_flags, alt_flags};
+            flags |= group_flags[group];
+            c = index == 9 ? '0' : '1' + index;
+            break;
+        }
+        if (const char* name = keyname(key))
+            c = extended_key_char(name, flags);
+        if (c == 0)
+            return {KeyKind::ignored, 0, 0};
+        break;
+    }
+    return {KeyKind::flagged, flags, c};
+}
+
+}  // namespace
+
+bool open()
+{
+    if (curses_open)
+        return true;
+    if (newterm(nullptr, stdout, stdin) == nullptr)
+        return false;
+    curses_open = true;
+    utf8_locale = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    intrflush(stdscr, FALSE);
+    set_escdelay(25);
+    if (has_colors()) {
+        start_color();
+        use_default_colors();
+        use_colors = true;
+    }
+    return true;
+}
+
+void close()
+{
+    if (!curses_open)
+        return;
+    curs_set(1);
+    endwin();
+    curses_open = false;
+}
+
+bool active() { return curses_open; }
+int lines() { return LINES; }
+int cols() { return COLS; }
+
+void beep()
+{
+    if (curses_open)
+        ::beep();
+}
+
+void cursor_visible(bool visible)
+{
+    if (curses_open)
+        curs_set(visible ? 1 : 0);
+}
+
+void erase_all() { erase(); }
+
+void clear_row(int row)
+{
+    move(row, 0);
+    clrtoeol();
+}
+
+void paint_cells(int row, const char* text, int ncol, int fg, int bg, int left, int right)
+{
+    attr_t base;
+    int pair;
+    color_attrs(fg, bg, base, pair);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    int col = 0;
+    while (col < ncol) {
+        attr_t attrs = base | ((col >= left && col < right) ? A_REVERSE : A_NORMAL);
+        unsigned char b = bytes[col];
+        if (b >= 0x20 && b < 0x7F) {
+            put_cell(row, col++, b, attrs, pair);
+            continue;
+        }
+        if (b < 0x80) {
+            put_cell(row, col++, L'?', attrs, pair);  // a control byte is never sent
+            continue;
+        }
+        if (!utf8_locale) {
+            if (b < 0xA0)
+                put_cell(row, col, L'?', attrs, pair);
+            else
+                mvaddch(row, col, static_cast<chtype>(b) | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
+            ++col;
+            continue;
+        }
+        wchar_t wc = 0;
+        int len = utf8_sequence(bytes + col, ncol - col, wc);
+        int width = len > 0 ? wcwidth(wc) : -1;
+        if (len > 0 && width >= 1 && width <= len) {
+            put_cell(row, col, wc, attrs, pair);
+            for (int i = width; i < len; ++i)
+                put_cell(row, col + i, L' ', attrs, pair);
+            col += len;
+            continue;
+        }
+        put_cell(row, col++, b < 0xA0 ? cp1252_high[b - 0x80] : static_cast<wchar_t>(b), attrs, pair);
+    }
+}
+
+void place_cursor(int row, int col)
+{
+    row = std::clamp(row, 0, std::max(LINES - 1, 0));
+    col = std::clamp(col, 0, std::max(COLS - 1, 0));
+    move(row, col);
+}
+
+void show() { refresh(); }
+
+void redraw_later()
+{
+    if (curses_open)
+        clearok(curscr, TRUE);
+}
+
+Key read_key()
+{
+    if (!curses_open)
+        return {KeyKind::none, 0, 0};
+    int key = getch();
+    if (key == ERR)
+        return {KeyKind::none, 0, 0};
+    return translate(key);
+}
+
+}  // namespace tty::curses_io

@@ -1,0 +1,41 @@
+// The only door to ncurses. Curses' own names (WINDOW, SCREEN, TRUE, KEY_...) clash with the
+// editor's records and key codes, so no editor header is included beside <curses.h>: this
+// interface speaks in plain ints and bytes.
+#pragma once
+
+namespace tty::curses_io {
+
+bool open();  // first call sets the terminal up; false when it cannot be used
+void close();
+bool active();
+int lines();
+int cols();
+
+void beep();
+void cursor_visible(bool visible);
+void erase_all();
+void clear_row(int row);
+// Paints ncol cells of a row from bytes, in palette colours fg/bg, reverse in [left, right).
+void paint_cells(int row, const char* bytes, int ncol, int fg, int bg, int left, int right);
+void place_cursor(int row, int col);
+void show();          // refresh: send what changed
+void redraw_later();  // the next show repaints the whole terminal
+
+// A key as queue bytes: a plain byte, or (flags, c) for the 0, flags, c form.
+enum class KeyKind
+{
+    none,     // nothing is waiting
+    ignored,  // a key the editor does not take
+    byte,     // c alone
+    flagged,  // 0, flags, c
+    resize,   // the terminal changed size
+};
+struct Key
+{
+    KeyKind kind;
+    int flags;
+    int c;
+};
+Key read_key();  // never waits
+
+}  // namespace tty::curses_io

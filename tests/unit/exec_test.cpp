@@ -1,0 +1,387 @@
+// The command-line interpreter and script execution: tokens with quotes and "~" escapes, repeat
+// counts and procedures in DOCMD, the directives of DOBUF with their error reports, macro
+// storage, and the bounds that keep runaway or hostile scripts from crashing the editor.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "buffer.hpp"
+#include "editor_fixture.hpp"
+#include "eval.hpp"
+#include "exec.hpp"
+#include "globals.hpp"
+#include "line.hpp"
+
+namespace {
+
+class ExecTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        start_editor();
+        take_messages();
+    }
+};
+
+// A buffer holding a script, not shown in any pane.
+BUFFER* make_script(const char* name, const std::vector<std::string>& lines)
+{
+    BUFFER* bp = BFIND(name, TRUE, BUF_INVISIBLE);
+    EXPECT_NE(bp, nullptr);
+    bp->b_flag &= ~BUF_CHANGED;
+    EXPECT_EQ(BCLEAR(bp), TRUE);
+    fill_buffer(bp, lines);
+    return bp;
+}
+
+std::string user(const char* name)
+{
+    return GTUSR(name);
+}
+
+bool has_message(const std::vector<std::string>& messages, const std::string& text)
+{
+    for (const std::string& m : messages)
+        if (m.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::string join(const std::vector<std::string>& messages)
+{
+    std::string all;
+    for (const std::string& m : messages)
+        all += m + "|";
+    return all;
+}
+
+}  // namespace
+
+TEST(Token, QuotesEscapesAndLimits)
+{
+    struct Case
+    {
+        const char* name;
+        std::string src;
+        int size;
+        std::string token;
+        std::string rest;
+    };
+    const std::vector<Case> cases = {
+        {"plain word", "  forward-character 4", 128, "forward-character", "4"},
+        {"tab separates", "a\tb", 128, "a", "b"},
+        {"string keeps opening quote, drops closing", "\"a b\" c", 128, "\"a b", " c"},
+        {"escaped quote inside string", "\"x ~\" y\"z", 128, "\"x \" y", "z"},
+        {"escapes", "~b~f~l~n~r~t~~~q", 128, "\b\f\n\r\r\t~q", ""},
+        {"escaped blank does not end", "a~ b c", 128, "a b", "c"},
+        {"lone tilde at end dropped", "abc~", 128, "abc", ""},
+        {"quote in middle switches to quoted", "ab\"c d\" e", 128, "ab\"c d", " e"},
+        {"unterminated string runs to end", "\"abc def", 128, "\"abc def", ""},
+        {"empty source", "   ", 128, "", ""},
+        {"over-long token cut, source consumed", std::string(200, 'x') + " next", 128,
+         std::string(127, 'x'), "next"},
+        {"small buffer", "abcdef g", 4, "abc", "g"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char tok[NSTRING];
+        const char* rest = TOKEN(c.src.c_str(), tok, c.size);
+        EXPECT_EQ(std::string(tok), c.token);
+        EXPECT_EQ(std::string(rest), c.rest);
+    }
+}
+
+TEST(Token, Classes)
+{
+    struct Case
+    {
+        const char* token;
+        int type;
+    };
+    const Case cases[] = {{"", TKNUL},     {"@x", TKARG},  {"#b", TKBUF},   {"%v", TKVAR},
+                          {"$v", TKENV},   {"&add", TKFUN}, {"!if", TKDIR}, {"*l", TKLBL},
+                          {"42", TKLIT},   {"\"s", TKSTR},  {"-4", TKCMD},  {"set", TKCMD}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token);
+        EXPECT_EQ(GETTYP(c.token), c.type);
+    }
+}
+
+TEST_F(ExecTest, RepeatCountsAndNames)
+{
+    // The count may come from a literal, a variable or a function; the name from a function.
+    EXPECT_EQ(DOCMD("set %n 4"), TRUE);
+    struct Case
+    {
+        const char* line;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"5 set %r", "5"},          // a count with "set" stores the count
+        {"%n set %r", "4"},         // a variable holding the count
+        {"&add 1 2 set %r", "3"},   // a function giving the count
+        {"set %r \"a b\"", "a b"},  // a string value
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(DOCMD(c.line), TRUE);
+        EXPECT_EQ(user("r"), c.expected);
+    }
+    // A number followed by a function whose value is no command.
+    take_messages();
+    EXPECT_EQ(DOCMD("3 &add 1 1"), FALSE);
+    EXPECT_TRUE(has_message(take_messages(), "[No such function]"));
+    // Too few tokens: the prompts get empty answers with TRUE.
+    EXPECT_EQ(DOCMD("set %e"), TRUE);
+    EXPECT_EQ(user("e"), "");
+}
+
+TEST_F(ExecTest, ProcedureRunsCountTimesAndStopsOnFailure)
+{
+    make_script("[count]", {"set %c &add %c 1"});
+    DOCMD("set %c 0");
+    EXPECT_EQ(DOCMD("3 count"), TRUE);
+    EXPECT_EQ(user("c"), "3");
+    EXPECT_EQ(DOCMD("0 count"), TRUE);
+    EXPECT_EQ(user("c"), "3");
+
+    make_script("[fails]", {"set %c &add %c 1", "no-such-command"});
+    DOCMD("set %c 0");
+    EXPECT_EQ(DOCMD("5 fails"), FALSE);
+    EXPECT_EQ(user("c"), "1");
+    EXPECT_EQ(cmdstatus, FALSE);
+}
+
+TEST_F(ExecTest, ExecuteCommandLineAndNamedCommand)
+{
+    EXPECT_EQ(DOCMD("execute-command-line \"set %x 7\""), TRUE);
+    EXPECT_EQ(user("x"), "7");
+    // From a command line the named command's value "ERROR" fails silently.
+    take_messages();
+    EXPECT_EQ(DOCMD("execute-named-command %unset-var"), FALSE);
+    EXPECT_FALSE(has_message(take_messages(), "[No such function]"));
+    EXPECT_EQ(DOCMD("execute-named-command bogus-name"), FALSE);
+    EXPECT_TRUE(has_message(take_messages(), "[No such function]"));
+}
+
+TEST_F(ExecTest, DirectivesSteerTheRun)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> lines;
+        const char* log;
+    };
+    const std::vector<Case> cases = {
+        {"if false runs the else part",
+         {"!if FALSE", "set %log &cat %log a", "!else", "set %log &cat %log b", "!endif"}, "b"},
+        {"nested false if inside skipped part",
+         {"!if FALSE", "!if TRUE", "set %log &cat %log a", "!else", "set %log &cat %log x",
+          "!endif", "!else", "set %log &cat %log b", "!endif"},
+         "b"},
+        {"while counts",
+         {"set %i 0", "!while &les %i 3", "set %log &cat %log %i", "set %i &add %i 1",
+          "!endwhile"},
+         "012"},
+        {"false while skips its body", {"!while FALSE", "set %log x", "!endwhile", "set %log &cat %log e"},
+         "e"},
+        {"break leaves loop with nested loop",
+         {"set %i 0", "!while TRUE", "  !while FALSE", "  !endwhile", "  set %i &add %i 1",
+          "  !if &equ %i 2", "    !break", "  !endif", "!endwhile", "set %log %i"},
+         "2"},
+        {"goto out of a loop and into one",
+         {"set %i 0", "!while TRUE", "set %i &add %i 1", "!if &equ %i 3", "!goto out", "!endif",
+          "!endwhile", "*out", "set %log &cat %log %i", "!if &less %i 5", "!goto in", "!endif",
+          "!return", "!while FALSE", "*in", "set %i &add %i 1", "!endwhile", "!goto out"},
+         "345"},
+        {"goto finds the first label by prefix",
+         {"!goto lab", "*label2", "set %log &cat %log 2", "!return", "*label", "set %log x"},
+         "2"},
+        {"return ends the run", {"set %log a", "!return", "set %log b"}, "a"},
+        {"force keeps going", {"!force no-such-command", "set %log ok"}, "ok"},
+        {"comments and labels are skipped", {"; set %log x", "*label", "", "set %log y"}, "y"},
+        {"empty condition is false", {"!if", "set %log a", "!else", "set %log b", "!endif"}, "b"},
+        {"unreadable condition ends quietly", {"set %log a", "!while *lab", "set %log b",
+                                               "!endwhile", "set %log c"},
+         "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DOCMD("set %log \"\"");
+        BUFFER* bp = make_script("[script]", c.lines);
+        EXPECT_EQ(DOBUF(bp), TRUE) << join(take_messages());
+        EXPECT_EQ(user("log"), c.log);
+        EXPECT_EQ(execlevel, 0);
+        EXPECT_EQ(bp->b_exec, 0);
+    }
+}
+
+TEST_F(ExecTest, ScriptErrorsNameBufferAndLine)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> lines;
+        const char* message;
+        const char* log;  // what ran before the error
+    };
+    const std::vector<Case> cases = {
+        {"unmatched while", {"set %log a", "!while TRUE", "set %log b"},
+         "%!WHILE with no matching !ENDWHILE in < [bad]> at line 4", ""},
+        {"unmatched endwhile", {"set %log a", "!endwhile"},
+         "%!ENDWHILE with no preceding !WHILE in < [bad]> at line 2", ""},
+        {"break outside loop", {"!break"}, "%!BREAK outside of any !WHILE loop in < [bad]> at line 1",
+         ""},
+        {"goto missing label", {"set %log a", "!goto nowhere", "set %log b"},
+         "%No such label in < [bad]> at line 2", "a"},
+        {"unknown directive", {"set %log a", "!bogus"}, "%Unknown Directive in < [bad]> at line 2",
+         "a"},
+        {"failing command", {"set %log a", "", "no-such-command", "set %log b"},
+         "%Macro Failed in < [bad]> at line 3", "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DOCMD("set %log \"\"");
+        BUFFER* bp = make_script("[bad]", c.lines);
+        take_messages();
+        exec_error = FALSE;
+        EXPECT_EQ(DOBUF(bp), FALSE);
+        std::vector<std::string> messages = take_messages();
+        EXPECT_TRUE(has_message(messages, c.message)) << join(messages);
+        EXPECT_TRUE(exec_error);
+        EXPECT_EQ(user("log"), c.log);
+        EXPECT_EQ(bp->b_exec, 0);
+        check_line_ring(bp);
+    }
+}
+
+TEST_F(ExecTest, UnmatchedElseAndEndifDoNoHarm)
+{
+    // A stray "!else" starts skipping, a stray "!endif" does nothing: the run still ends well.
+    DOCMD("set %log \"\"");
+    BUFFER* bp = make_script("[stray]", {"!endif", "set %log &cat %log a", "!else",
+                                         "set %log &cat %log b", "!endif", "set %log &cat %log c"});
+    EXPECT_EQ(DOBUF(bp), TRUE);
+    EXPECT_EQ(user("log"), "ac");
+    EXPECT_EQ(execlevel, 0);
+}
+
+TEST_F(ExecTest, FailingLineLeavesPointThere)
+{
+    BUFFER* bp = make_script("[fail]", {"set %a 1", "set %b 2", "bogus-command", "set %c 3"});
+    EXPECT_EQ(DOBUF(bp), FALSE);
+    ASSERT_NE(bp->b_dotp, bp->b_linep);
+    EXPECT_EQ(std::string(bp->b_dotp->l_text, static_cast<std::size_t>(llength(bp->b_dotp))),
+              "bogus-command");
+    EXPECT_EQ(bp->b_doto, 0);
+}
+
+TEST_F(ExecTest, ErrorInNestedProcedureReportsEachLevel)
+{
+    make_script("[inner]", {"set %log &cat %log i", "no-such-thing", "set %log &cat %log x"});
+    make_script("[outer]", {"set %log &cat %log o", "2 inner", "set %log &cat %log y"});
+    BUFFER* top = make_script("[top]", {"outer"});
+    DOCMD("set %log \"\"");
+    take_messages();
+    EXPECT_EQ(DOBUF(top), FALSE);
+    std::vector<std::string> messages = take_messages();
+    EXPECT_TRUE(has_message(messages, "[No such function]")) << join(messages);
+    EXPECT_TRUE(has_message(messages, "%Macro Failed in < [inner]> at line 2")) << join(messages);
+    EXPECT_TRUE(has_message(messages, "%Macro Failed in < [outer]> at line 2")) << join(messages);
+    EXPECT_TRUE(has_message(messages, "%Macro Failed in < [top]> at line 1")) << join(messages);
+    EXPECT_EQ(user("log"), "oi");
+}
+
+TEST_F(ExecTest, StoreMacroAndProcedure)
+{
+    BUFFER* bp = make_script("[maker]", {"5 store-macro", "  set %m &add %m 1", "!if TRUE",
+                                         "!endif", "!endm", "store-procedure twice", "2 execute-macro-5",
+                                         "!endm", "set %m 0", "twice"});
+    EXPECT_EQ(DOBUF(bp), TRUE) << join(take_messages());
+    EXPECT_EQ(user("m"), "2");
+    BUFFER* macro = BFIND("[Macro 05]", FALSE, 0);
+    ASSERT_NE(macro, nullptr);
+    EXPECT_EQ(buffer_lines(macro), (std::vector<std::string>{"set %m &add %m 1", "!if TRUE", "!endif"}));
+    EXPECT_TRUE(macro->b_flag & BUF_INVISIBLE);
+    EXPECT_EQ(DOCMD("execute-macro-5"), TRUE);
+    EXPECT_EQ(user("m"), "3");
+    EXPECT_FALSE(mstore);
+
+    take_messages();
+    EXPECT_EQ(DOCMD("store-macro"), FALSE);
+    EXPECT_TRUE(has_message(take_messages(), "No macro specified"));
+    EXPECT_EQ(DOCMD("41 store-macro"), FALSE);
+    EXPECT_TRUE(has_message(take_messages(), "Macro number out of range"));
+    EXPECT_EQ(DOCMD("execute-macro-7"), FALSE);
+    EXPECT_TRUE(has_message(take_messages(), "Macro not defined"));
+    EXPECT_EQ(DOCMD("execute-procedure nothing-here"), FALSE);
+    EXPECT_TRUE(has_message(take_messages(), "No such procedure"));
+}
+
+TEST_F(ExecTest, ScriptThatEmptiesItselfKeepsRunning)
+{
+    // Storing into the buffer that is running clears its lines under the run.
+    BUFFER* bp = make_script("[self]", {"store-procedure self", "set %s 1", "!endm", "set %t 2"});
+    EXPECT_EQ(DOBUF(bp), TRUE);
+    EXPECT_EQ(buffer_lines(bp), (std::vector<std::string>{"set %s 1"}));
+    EXPECT_EQ(user("t"), "2");
+    check_line_ring(bp);
+}
+
+TEST_F(ExecTest, RunawayRecursionIsBounded)
+{
+    make_script("[ping]", {"pong"});
+    make_script("[pong]", {"ping"});
+    take_messages();
+    EXPECT_EQ(DOCMD("ping"), FALSE);
+    std::vector<std::string> messages = take_messages();
+    EXPECT_TRUE(has_message(messages, "%Macros nested too deeply")) << join(messages);
+    EXPECT_EQ(execdepth, 0);
+    EXPECT_EQ(BFIND("[ping]", FALSE, 0)->b_exec, 0);
+    EXPECT_EQ(BFIND("[pong]", FALSE, 0)->b_exec, 0);
+}
+
+TEST_F(ExecTest, HostileLinesFailCleanly)
+{
+    struct Case
+    {
+        const char* name;
+        std::string line;
+        const char* message;  // null: the line runs without error
+    };
+    std::string nested;
+    for (int i = 0; i < 20000; ++i)
+        nested += "&add 1 ";
+    std::string junk;
+    for (int i = 0; i < 3000; ++i)
+        junk += static_cast<char>((i * 37 + 11) % 256 == 0 ? 1 : (i * 37 + 11) % 256);
+    const std::vector<Case> cases = {
+        {"100,000-character word", std::string(100000, 'x'), "[No such function]"},
+        {"100,000-character string argument", "set %v \"" + std::string(100000, 'y') + "\"",
+         nullptr},
+        {"deeply nested functions", "set %v " + nested, "%Expression nested too deeply"},
+        {"binary junk", junk, "%Macro Failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BUFFER* bp = make_script("[hostile]", {c.line, "set %after done"});
+        DOCMD("set %after \"\"");
+        take_messages();
+        int status = DOBUF(bp);
+        std::vector<std::string> messages = take_messages();
+        if (c.message == nullptr) {
+            EXPECT_EQ(status, TRUE);
+            EXPECT_EQ(user("v"), std::string(126, 'y'));  // the opening quote took one place
+            EXPECT_EQ(user("after"), "done");
+        } else {
+            EXPECT_TRUE(has_message(messages, c.message)) << join(messages).substr(0, 500);
+        }
+        EXPECT_EQ(bp->b_exec, 0);
+        EXPECT_EQ(evaldepth, 0);
+        check_line_ring(bp);
+    }
+    check_positions();
+}

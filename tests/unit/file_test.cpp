@@ -1,0 +1,688 @@
+// The file passes and commands: unedited read + save gives the same bytes back over a corpus of
+// awkward files; a save replaces a file only when the new text is safely on disk (full and
+// read-only file systems, read-only directories, permissions, symbolic and hard links); odd and
+// hostile file names get a clear message and change nothing; buffer naming and insertion.
+#include "file.hpp"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch/batch.hpp"
+#include "buffer.hpp"
+#include "editor_fixture.hpp"
+#include "file_helpers.hpp"
+#include "fileio.hpp"
+#include "globals.hpp"
+#include "line.hpp"
+#include "shell.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+using Lines = std::vector<std::string>;
+
+class Files : public ::testing::Test
+{
+   protected:
+    void SetUp() override
+    {
+        start_editor();
+        ssave = TRUE;
+        lterm[0] = '\0';
+        take_messages();
+    }
+
+    // The current buffer marked changed with a file name, as after an edit.
+    void edited(const Lines& lines, const std::string& fname)
+    {
+        set_text(lines);
+        std::snprintf(curbp->b_fname, NFILEN, "%s", fname.c_str());
+        curbp->b_flag |= BUF_CHANGED;
+    }
+
+    ScratchDir dir;
+};
+
+ino_t inode_of(const std::string& file)
+{
+    struct stat st
+    {
+    };
+    stat(file.c_str(), &st);
+    return st.st_ino;
+}
+
+int buffer_count()
+{
+    int count = 0;
+    for (BUFFER* bp = bheadp; bp != nullptr; bp = bp->b_bufp) ++count;
+    return count;
+}
+
+int answer_no(const char*)
+{
+    return FALSE;
+}
+
+// Runs a scope as if from a macro: prompts that only confirm a default are skipped.
+struct ScopedClexec
+{
+    int saved = clexec;
+    ScopedClexec() { clexec = TRUE; }
+    ~ScopedClexec() { clexec = saved; }
+    ScopedClexec(const ScopedClexec&) = delete;
+    ScopedClexec& operator=(const ScopedClexec&) = delete;
+};
+
+Lines entries(const std::string& d)
+{
+    Lines found;
+    if (DIR* dp = opendir(d.c_str())) {
+        while (dirent* e = readdir(dp))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                found.emplace_back(e->d_name);
+        closedir(dp);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+}  // namespace
+
+TEST_F(Files, UneditedReadAndSaveGiveTheSameBytes)
+{
+    std::string million(1000000, 'm');
+    million[0] = 'A';
+    million[999999] = 'Z';
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::string saved;  // what the save writes: the same bytes, a missing final line end added
+    };
+    const Case cases[] = {
+        {"LF", "one\ntwo\n", "one\ntwo\n"},
+        {"CR LF", "one\r\ntwo\r\n", "one\r\ntwo\r\n"},
+        {"final line without line end", "one\ntwo", "one\ntwo\n"},
+        {"CR LF, final line without line end", "one\r\ntwo", "one\r\ntwo\r\n"},
+        {"empty file", "", ""},
+        {"one LF", "\n", "\n"},
+        {"NUL bytes", "a\0b\n\0\n"s, "a\0b\n\0\n"s},
+        {"Ctrl-Z in the middle",
+         "a\x1a"
+         "b\nc\n",
+         "a\x1a"
+         "b\nc\n"},
+        {"Ctrl-Z at the end", "a\n\x1a", "a\n\x1a\n"},
+        {"lone CR", "a\rb\nc\r\n", "a\rb\nc\r\n"},
+        {"a 1,000,000-byte line", "x\n" + million + "\ny\n", "x\n" + million + "\ny\n"},
+        {"Latin-1 bytes", "gr\xfc\xdf Gott\n\xe9t\xe9\n", "gr\xfc\xdf Gott\n\xe9t\xe9\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = dir / "corpus";
+        write_bytes(file, c.bytes);
+        ASSERT_EQ(READIN(file.c_str(), FALSE), TRUE);
+        EXPECT_EQ(curbp->b_flag & (BUF_CHANGED | BUF_TRUNCATED), 0);
+        check_line_ring();
+        check_positions();
+        ASSERT_EQ(WRITEOUT(file.c_str(), "w"), TRUE);
+        EXPECT_TRUE(read_bytes(file) == c.saved);
+        EXPECT_EQ(dir.names(), Lines{"corpus"}) << "no temporary file may be left";
+    }
+}
+
+TEST_F(Files, ReadWriteAndInsertReportLineCounts)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* read;
+        const char* inserted;
+        const char* wrote;
+    };
+    const Case cases[] = {
+        {"none", "", "[Read 0 line]", "[Inserted 0 line]", "[Wrote 0 line]"},
+        {"one", "a\n", "[Read 1 line]", "[Inserted 1 line]", "[Wrote 1 line]"},
+        {"two", "a\nb", "[Read 2 lines]", "[Inserted 2 lines]", "[Wrote 2 lines]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = dir / "count";
+        write_bytes(file, c.bytes);
+        EXPECT_EQ(READIN(file.c_str(), FALSE), TRUE);
+        EXPECT_EQ(take_messages(), (Lines{"[Reading file]", c.read}));
+        EXPECT_EQ(WRITEOUT(file.c_str(), "w"), TRUE);
+        EXPECT_EQ(take_messages(), (Lines{"[Writing...]", c.wrote}));
+        EXPECT_EQ(IFILE(file.c_str()), TRUE);
+        EXPECT_EQ(take_messages(), (Lines{"[Inserting file]", c.inserted}));
+        curbp->b_flag &= ~BUF_CHANGED;
+    }
+}
+
+TEST_F(Files, MissingFileGivesAnEmptyNamedBuffer)
+{
+    set_text({"old text"});
+    std::string file = dir / "new.txt";
+    EXPECT_EQ(READIN(file.c_str(), FALSE), FALSE);
+    EXPECT_EQ(take_messages(), Lines{"[New file]"});
+    EXPECT_TRUE(buffer_lines().empty());
+    EXPECT_STREQ(curbp->b_fname, file.c_str());
+    check_positions();
+}
+
+TEST_F(Files, FullFileSystemLeavesOriginalAndBufferChanged)
+{
+    std::string mnt = dir / "mnt";
+    ASSERT_EQ(mkdir(mnt.c_str(), 0755), 0);
+    TmpfsMount tmpfs(mnt, "size=64k");
+    if (!tmpfs.ok())
+        GTEST_SKIP() << "needs a small file system to fill: " << tmpfs.why();
+
+    Lines big(4000, std::string(60, 'z'));  // 244 KB: more than the file system holds
+    struct Case
+    {
+        const char* name;
+        int safe;
+        const char* mode;
+        bool existing;
+    };
+    const Case cases[] = {
+        {"safe save over an existing file", TRUE, "w", true},
+        {"append to an existing file", TRUE, "a", true},
+        {"new file", TRUE, "w", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = mnt + "/doc.txt";
+        unlink(file.c_str());
+        if (c.existing)
+            write_bytes(file, "original\n");
+        ssave = c.safe;
+        edited(big, file);
+        take_messages();
+        EXPECT_EQ(WRITEOUT(file.c_str(), c.mode), FALSE);
+        Lines shown = take_messages();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), "Write I/O error");
+        if (c.existing) {
+            EXPECT_EQ(read_bytes(file), "original\n");
+        } else {
+            EXPECT_NE(access(file.c_str(), F_OK), 0) << "a failed new file is not left behind";
+        }
+        EXPECT_EQ(entries(mnt), c.existing ? Lines{"doc.txt"} : Lines{})
+            << "no temporary file may be left";
+    }
+
+    // Through the command: the buffer stays changed, so the text is not lost on quitting.
+    std::string file = mnt + "/doc.txt";
+    write_bytes(file, "original\n");
+    edited(big, file);
+    EXPECT_EQ(FILESAVE(FALSE, 1), FALSE);
+    EXPECT_TRUE(curbp->b_flag & BUF_CHANGED);
+    EXPECT_EQ(read_bytes(file), "original\n");
+}
+
+TEST_F(Files, SaveThatCannotReplaceLeavesOriginal)
+{
+    // A directory where no temporary file can be made: read-only for a user, a read-only file
+    // system for root (who ignores permission bits).
+    std::string place = dir / "ro";
+    ASSERT_EQ(mkdir(place.c_str(), 0755), 0);
+    std::string file = place + "/doc.txt";
+    write_bytes(file, "original\n");
+    std::unique_ptr<TmpfsMount> tmpfs;
+    if (running_as_root()) {
+        tmpfs = std::make_unique<TmpfsMount>(place, "size=1m");
+        if (!tmpfs->ok())
+            GTEST_SKIP() << tmpfs->why();
+        write_bytes(file, "original\n");
+        ASSERT_TRUE(tmpfs->remount_read_only());
+    } else {
+        ASSERT_EQ(chmod(place.c_str(), 0555), 0);
+    }
+    edited({"new text"}, file);
+    take_messages();
+    EXPECT_EQ(FILESAVE(FALSE, 1), FALSE);
+    EXPECT_EQ(take_messages(), Lines{"Cannot open file for writing"});
+    EXPECT_EQ(read_bytes(file), "original\n");
+    EXPECT_TRUE(curbp->b_flag & BUF_CHANGED);
+    EXPECT_EQ(entries(place), Lines{"doc.txt"});
+}
+
+TEST_F(Files, SafeSaveKeepsModeAndReplacesAtomically)
+{
+    for (mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0604}, mode_t{0755}, mode_t{04755}}) {
+        SCOPED_TRACE(mode);
+        std::string file = dir / "doc.txt";
+        write_bytes(file, "original\n");
+        ASSERT_EQ(chmod(file.c_str(), mode), 0);
+        struct stat before
+        {
+        };
+        ASSERT_EQ(stat(file.c_str(), &before), 0);
+        edited({"new", "text"}, file);
+        ASSERT_EQ(FILESAVE(FALSE, 1), TRUE);
+        struct stat after
+        {
+        };
+        ASSERT_EQ(stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_NE(after.st_ino, before.st_ino) << "a safe save renames a new file into place";
+        EXPECT_EQ(read_bytes(file), "new\ntext\n");
+        EXPECT_FALSE(curbp->b_flag & BUF_CHANGED);
+        EXPECT_EQ(dir.names(), Lines{"doc.txt"});
+    }
+
+    // Root saving another user's file gives it back to that user.
+    if (running_as_root()) {
+        std::string file = dir / "doc.txt";
+        ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+        edited({"for nobody"}, file);
+        ASSERT_EQ(FILESAVE(FALSE, 1), TRUE);
+        struct stat after
+        {
+        };
+        ASSERT_EQ(stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, 65534u);
+        EXPECT_EQ(after.st_gid, 65534u);
+    }
+}
+
+TEST_F(Files, SaveWithoutSafeSaveOrByAppendWritesInPlace)
+{
+    std::string file = dir / "doc.txt";
+    write_bytes(file, "original\n");
+    ino_t inode = inode_of(file);
+
+    edited({"more"}, file);
+    EXPECT_EQ(WRITEOUT(file.c_str(), "a"), TRUE);
+    EXPECT_EQ(read_bytes(file), "original\nmore\n");
+    EXPECT_EQ(inode_of(file), inode) << "append never goes through a temporary file";
+
+    ssave = FALSE;
+    EXPECT_EQ(WRITEOUT(file.c_str(), "w"), TRUE);
+    EXPECT_EQ(read_bytes(file), "more\n");
+    EXPECT_EQ(inode_of(file), inode);
+    EXPECT_EQ(dir.names(), Lines{"doc.txt"});
+}
+
+TEST_F(Files, SymbolicLinkStaysALinkToTheSavedFile)
+{
+    std::string realdir = dir / "real";
+    std::string linkdir = dir / "links";
+    ASSERT_EQ(mkdir(realdir.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(linkdir.c_str(), 0755), 0);
+    std::string target = realdir + "/doc.txt";
+    std::string link = linkdir + "/doc.txt";
+    write_bytes(target, "original\n");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+
+    edited({"through the link"}, link);
+    ASSERT_EQ(FILESAVE(FALSE, 1), TRUE);
+    struct stat lst
+    {
+    };
+    ASSERT_EQ(lstat(link.c_str(), &lst), 0);
+    EXPECT_TRUE(S_ISLNK(lst.st_mode)) << "the link itself must not be replaced";
+    EXPECT_EQ(read_bytes(target), "through the link\n");
+    EXPECT_EQ(entries(realdir), Lines{"doc.txt"});
+    EXPECT_EQ(entries(linkdir), Lines{"doc.txt"});
+}
+
+TEST_F(Files, HardLinkedFileIsWrittenInPlace)
+{
+    std::string first = dir / "first";
+    std::string second = dir / "second";
+    write_bytes(first, "original\n");
+    ASSERT_EQ(link(first.c_str(), second.c_str()), 0);
+    ino_t inode = inode_of(first);
+
+    edited({"shared", "text"}, first);
+    ASSERT_EQ(FILESAVE(FALSE, 1), TRUE);
+    EXPECT_EQ(inode_of(first), inode);
+    EXPECT_EQ(read_bytes(second), "shared\ntext\n") << "every name of the file sees the new text";
+    EXPECT_EQ(dir.names(), (Lines{"first", "second"}));
+
+    edited({"x"}, first);  // shorter than before: the old tail must go
+    ASSERT_EQ(FILESAVE(FALSE, 1), TRUE);
+    EXPECT_EQ(read_bytes(second), "x\n");
+}
+
+TEST_F(Files, UnwritableFileIsNotReplacedBehindItsBack)
+{
+    if (running_as_root())
+        GTEST_SKIP() << "root may write any file";
+    std::string file = dir / "readonly.txt";
+    write_bytes(file, "original\n");
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    edited({"new"}, file);
+    EXPECT_EQ(FILESAVE(FALSE, 1), FALSE);
+    EXPECT_EQ(read_bytes(file), "original\n");
+    EXPECT_EQ(dir.names(), Lines{"readonly.txt"});
+}
+
+TEST_F(Files, OddAndHostileNamesAreJustNames)
+{
+    const std::string names[] = {
+        "with blanks in it.txt",   "quote\"s and 'single'", "-leading-dash",
+        "$(touch pwned);|&*?`id`", "back\\slash:colon",     std::string(200, 'n'),
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::string file = dir / name;
+        write_bytes(file, "line one\nline two\n");
+        ASSERT_EQ(READIN(file.c_str(), FALSE), TRUE);
+        EXPECT_EQ(buffer_lines(), (Lines{"line one", "line two"}));
+        edited({"changed"}, file);
+        ASSERT_EQ(FILESAVE(FALSE, 1), TRUE);
+        EXPECT_EQ(read_bytes(file), "changed\n");
+        unlink(file.c_str());
+    }
+    EXPECT_TRUE(dir.names().empty()) << "nothing but the named files may appear";
+}
+
+TEST_F(Files, UnusableNamesGetAMessageAndChangeNothing)
+{
+    alarm(30);  // a read that waits on the FIFO fails the test instead of hanging it
+    std::string fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string subdir = dir / "subdir";
+    ASSERT_EQ(mkdir(subdir.c_str(), 0755), 0);
+    std::string unreadable = dir / "unreadable";
+    write_bytes(unreadable, "secret\n");
+    ASSERT_EQ(chmod(unreadable.c_str(), 0), 0);
+
+    struct Case
+    {
+        const char* name;
+        std::string file;
+        const char* message;
+        bool needs_user;  // root reads files whatever their permission bits
+    };
+    const Case cases[] = {
+        {"directory", subdir, "[Cannot read file: Is a directory]", false},
+        {"FIFO", fifo, "[Cannot read file: not a regular file]", false},
+        {"device", "/dev/zero", "[Cannot read file: not a regular file]", false},
+        {"1,000 characters", dir / std::string(1000, 'q'), "[Cannot read file: File name too long]",
+         false},
+        {"file below a file", dir / "unreadable/x", "[Cannot read file: Not a directory]", false},
+        {"no read permission", unreadable, "[Cannot read file: Permission denied]", true},
+    };
+    for (const Case& c : cases) {
+        if (c.needs_user && running_as_root())
+            continue;
+        SCOPED_TRACE(c.name);
+        set_text({"keep me"});
+        std::snprintf(curbp->b_fname, NFILEN, "%s", "/kept/name");
+        take_messages();
+        EXPECT_EQ(READIN(c.file.c_str(), TRUE), FALSE);
+        EXPECT_EQ(take_messages(), Lines{c.message});
+        EXPECT_EQ(buffer_lines(), Lines{"keep me"});
+        EXPECT_STREQ(curbp->b_fname, "/kept/name");
+
+        int before = buffer_count();
+        ScopedClexec from_macro;
+        EXPECT_EQ(GETFILE(c.file.c_str(), TRUE), FALSE);
+        EXPECT_EQ(buffer_count(), before) << "no buffer is made for a file that cannot be read";
+        EXPECT_EQ(take_messages(), Lines{c.message});
+
+        EXPECT_EQ(IFILE(c.file.c_str()), FALSE);
+        EXPECT_EQ(buffer_lines(), Lines{"keep me"});
+    }
+    EXPECT_EQ(access((dir / "_xlk").c_str(), F_OK), -1) << "no lock for a file never read";
+    alarm(0);
+}
+
+TEST_F(Files, NewFileInAMissingDirectoryCannotBeSaved)
+{
+    std::string file = dir / "no/such/dir/file.txt";
+    EXPECT_EQ(READIN(file.c_str(), TRUE), FALSE);
+    EXPECT_EQ(take_messages(), Lines{"[New file]"});
+    edited({"text"}, file);
+    EXPECT_EQ(FILESAVE(FALSE, 1), FALSE);
+    EXPECT_EQ(take_messages(), Lines{"Cannot open file for writing"});
+    EXPECT_TRUE(curbp->b_flag & BUF_CHANGED);
+    EXPECT_TRUE(dir.names().empty());
+}
+
+TEST_F(Files, SaveFileAsksAndRefusesAsItShould)
+{
+    std::string file = dir / "doc.txt";
+    write_bytes(file, "on disk\n");
+
+    set_text({"unchanged buffer"});
+    std::snprintf(curbp->b_fname, NFILEN, "%s", file.c_str());
+    EXPECT_EQ(FILESAVE(FALSE, 1), TRUE);
+    EXPECT_EQ(read_bytes(file), "on disk\n") << "an unchanged buffer is not written";
+
+    edited({"x"}, "");
+    EXPECT_EQ(FILESAVE(FALSE, 1), FALSE);
+    EXPECT_EQ(take_messages(), Lines{"No file name"});
+
+    shell.mlyesno = answer_no;
+    for (int flag : {BUF_TRUNCATED, BUF_NARROWED}) {
+        SCOPED_TRACE(flag);
+        edited({"x"}, file);
+        curbp->b_flag |= flag;
+        EXPECT_EQ(FILESAVE(FALSE, 1), FALSE);
+        EXPECT_EQ(take_messages().back(), "[Aborted]");
+        EXPECT_EQ(read_bytes(file), "on disk\n");
+    }
+
+    edited({"x"}, file);
+    curbp->b_mode |= MODE_VIEW;
+    EXPECT_EQ(FILESAVE(FALSE, 1), FALSE);
+    EXPECT_EQ(take_messages(), Lines{"[Key illegal in VIEW mode]"});
+    EXPECT_EQ(INSFILE(FALSE, 1), FALSE);
+    EXPECT_EQ(read_bytes(file), "on disk\n");
+}
+
+TEST_F(Files, RestrictedModeRefusesFileCommandsBeforeAsking)
+{
+    restflag = TRUE;
+    for (CommandFn fn : {FILEREAD, FILEFIND, VIEWFILE, INSFILE, FILEWRITE, FILEAPP, FILENAME}) {
+        take_messages();
+        EXPECT_EQ(fn(FALSE, 1), FALSE);
+        EXPECT_EQ(take_messages(), Lines{"[That command is RESTRICTED]"});
+    }
+    restflag = FALSE;
+}
+
+TEST_F(Files, HooksRunAroundReadAndWrite)
+{
+    static int reads;
+    static int writes;
+    reads = writes = 0;
+    readhook.k_type = BIND_FUNCTION;
+    readhook.k_ptr.fp = [](int, int) {
+        ++reads;
+        return TRUE;
+    };
+    writehook.k_type = BIND_FUNCTION;
+    writehook.k_ptr.fp = [](int, int) {
+        ++writes;
+        return TRUE;
+    };
+    std::string file = dir / "hooked";
+    write_bytes(file, "a\n");
+    EXPECT_EQ(READIN(file.c_str(), FALSE), TRUE);
+    EXPECT_EQ(WRITEOUT(file.c_str(), "w"), TRUE);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(writes, 1);
+}
+
+TEST_F(Files, GetFileReusesTheBufferOfTheSameFile)
+{
+    std::string file = dir / "notes.txt";
+    write_bytes(file, "n\n");
+    ScopedClexec from_macro;
+    ASSERT_EQ(GETFILE(file.c_str(), FALSE), TRUE);
+    BUFFER* first = curbp;
+    EXPECT_STREQ(first->b_bname, "notes.txt");
+    int count = buffer_count();
+
+    ASSERT_EQ(GETFILE(file.c_str(), FALSE), TRUE);
+    EXPECT_EQ(curbp, first);
+    EXPECT_EQ(buffer_count(), count);
+    EXPECT_EQ(take_messages().back(), "[Old buffer]");
+
+    // Another file of the same name part gets the next free buffer name, silently from a macro;
+    // a name differing in letter case is another file.
+    std::string other = dir / "Notes.txt";
+    ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+    std::string elsewhere = dir / "sub/notes.txt";
+    write_bytes(elsewhere, "e\n");
+    write_bytes(other, "o\n");
+    ASSERT_EQ(GETFILE(elsewhere.c_str(), FALSE), TRUE);
+    EXPECT_STREQ(curbp->b_bname, "notes.txt0");
+    EXPECT_EQ(buffer_lines(), Lines{"e"});
+    ASSERT_EQ(GETFILE(other.c_str(), FALSE), TRUE);
+    EXPECT_STREQ(curbp->b_bname, "Notes.txt");
+    EXPECT_EQ(buffer_lines(), Lines{"o"});
+}
+
+TEST_F(Files, ViewFileMakesTheBufferReadOnly)
+{
+    std::string file = dir / "view.txt";
+    write_bytes(file, "v\n");
+    batch_set_input(file + "\r");
+    EXPECT_EQ(VIEWFILE(FALSE, 1), TRUE);
+    EXPECT_TRUE(curbp->b_mode & MODE_VIEW);
+    EXPECT_EQ(buffer_lines(), Lines{"v"});
+}
+
+TEST_F(Files, BufferNamesFromFileNames)
+{
+    struct Case
+    {
+        const char* fname;
+        const char* bname;
+    };
+    const Case cases[] = {
+        {"/home/a/notes.txt", "notes.txt"},
+        {"notes.txt", "notes.txt"},
+        {"/a/b/file.c;3", "file.c"},
+        {"/a/dos\\style:name", "dos\\style:name"},
+        {"/a/b/", ""},
+        {"/x/abcdefghijklmnopqrstuvwxyz0123456789", "abcdefghijklmnopqrstuvwxyz01234"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fname);
+        char bname[NBUFN];
+        MAKENAME(bname, c.fname);
+        EXPECT_STREQ(bname, c.bname);
+    }
+}
+
+TEST_F(Files, UniqueBufferNames)
+{
+    const std::string full(31, 'f');
+    const char* taken[] = {"doc", "doc0", "doc1", "v9", "x8", full.c_str()};
+    for (const char* name : taken) ASSERT_NE(BFIND(name, TRUE, 0), nullptr);
+    struct Case
+    {
+        std::string name;
+        std::string unique;
+    };
+    const Case cases[] = {
+        {"doc", "doc2"},
+        {"v9", "v90"},
+        {"x8", "x9"},
+        {"free", "free"},
+        {full, std::string(30, 'f') + "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char name[NBUFN];
+        std::snprintf(name, sizeof(name), "%s", c.name.c_str());
+        UNQNAME(name);
+        EXPECT_EQ(std::string(name), c.unique);
+        EXPECT_LE(std::strlen(name), static_cast<std::size_t>(NBUFN - 1));
+    }
+}
+
+TEST_F(Files, InsertFileBracketsTheNewLines)
+{
+    std::string file = dir / "ins";
+    write_bytes(file, "a\nb\n");
+
+    set_text({"one", "two"});
+    curwp->w_dotp = lforw(lforw(curbp->b_linep));  // on "two"
+    ASSERT_EQ(IFILE(file.c_str()), TRUE);
+    EXPECT_EQ(buffer_lines(), (Lines{"one", "a", "b", "two"}));
+    EXPECT_EQ(std::string(curwp->w_markp[0]->l_text, llength(curwp->w_markp[0])), "a");
+    EXPECT_EQ(std::string(curwp->w_dotp->l_text, llength(curwp->w_dotp)), "two");
+    EXPECT_TRUE(curbp->b_flag & BUF_CHANGED);
+    check_line_ring();
+    check_positions();
+
+    set_text({});
+    ASSERT_EQ(IFILE(file.c_str()), TRUE);
+    EXPECT_EQ(buffer_lines(), (Lines{"a", "b"}));
+    EXPECT_EQ(curwp->w_dotp, curbp->b_linep);
+    EXPECT_EQ(curwp->w_markp[0], lforw(curbp->b_linep));
+    check_positions();
+
+    EXPECT_EQ(IFILE((dir / "missing").c_str()), FALSE);
+    EXPECT_EQ(take_messages().back(), "[No such file]");
+}
+
+TEST_F(Files, ShowFilesListsADirectory)
+{
+    write_bytes(dir / "b.txt", "");
+    write_bytes(dir / "a.txt", "");
+    ASSERT_EQ(mkdir((dir / "c").c_str(), 0755), 0);
+    popflag = FALSE;  // shown in a pane of its own rather than paged over the screen
+    batch_set_input(dir.path() + "/\r");
+    ASSERT_EQ(SHOWFILES(FALSE, 1), TRUE);
+    BUFFER* list = BFIND("File List", FALSE, 0);
+    ASSERT_NE(list, nullptr);
+    std::string d = dir.path() + "/";
+    EXPECT_EQ(buffer_lines(list), (Lines{d + "a.txt", d + "b.txt", d + "c/"}));
+    EXPECT_TRUE(list->b_flag & BUF_INVISIBLE);
+    EXPECT_EQ(list->b_nwnd, 1);
+    check_positions();
+}
+
+TEST_F(Files, GetFileAsksForABufferNameWhenItsOwnIsTaken)
+{
+    std::string file = dir / "notes.txt";
+    write_bytes(file, "n\n");
+    ASSERT_NE(BFIND("notes.txt", TRUE, 0), nullptr);  // an unrelated buffer of that name
+
+    batch_set_input("mine\r");
+    ASSERT_EQ(GETFILE(file.c_str(), FALSE), TRUE);
+    EXPECT_STREQ(curbp->b_bname, "mine");
+    EXPECT_EQ(take_messages().front(), "Buffer name[notes.txt0]: ");
+
+    // An empty answer takes the offered name.
+    std::string other = dir / "sub";
+    ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+    other += "/notes.txt";
+    write_bytes(other, "o\n");
+    batch_set_input("\r");
+    ASSERT_EQ(GETFILE(other.c_str(), FALSE), TRUE);
+    EXPECT_STREQ(curbp->b_bname, "notes.txt0");
+    EXPECT_EQ(buffer_lines(), Lines{"o"});
+
+    // Aborting the question gives up with the old buffer still current.
+    BUFFER* before = curbp;
+    std::string third = dir / "notes.txt0";
+    write_bytes(third, "t\n");
+    batch_set_input(third + "\r\x07");
+    EXPECT_EQ(VIEWFILE(FALSE, 1), ABORT);
+    EXPECT_EQ(curbp, before);
+    EXPECT_FALSE(curbp->b_mode & MODE_VIEW) << "an aborted view-file leaves the buffer editable";
+}

@@ -1,0 +1,241 @@
+// The file layer: how bytes on disk become lines (LF and CR LF files, lone CRs, NUL and Ctrl-Z
+// bytes, a line of a million bytes), how lines are written back ($lterm, CR LF buffers, the
+// cipher), and that FIFOs, devices and directories are refused at once instead of hanging.
+#include "fileio.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "crypt.hpp"
+#include "editor_fixture.hpp"
+#include "file_helpers.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct ReadResult
+{
+    std::vector<std::string> lines;
+    bool crlf = false;
+    int end_status = IO_EOF;
+};
+
+ReadResult read_all(const std::string& file)
+{
+    ReadResult result;
+    EXPECT_EQ(FFROPEN(file.c_str()), IO_OK);
+    int n;
+    int status;
+    while ((status = FFGETLINE(&n)) == IO_OK) {
+        EXPECT_EQ(fline[n], '\0');
+        result.lines.emplace_back(fline, n);
+    }
+    result.end_status = status;
+    result.crlf = fcrlf;
+    EXPECT_EQ(FFCLOSE(), IO_OK);
+    return result;
+}
+
+std::string write_all(const std::string& file, const std::vector<std::string>& lines, bool crlf)
+{
+    EXPECT_EQ(FFWOPEN(file.c_str(), "w"), IO_OK);
+    fcrlf = crlf;
+    for (const std::string& line : lines)
+        EXPECT_EQ(FFPUTLINE(line.data(), static_cast<int>(line.size())), IO_OK);
+    EXPECT_EQ(FFCLOSE(), IO_OK);
+    return read_bytes(file);
+}
+
+class FileIo : public ::testing::Test
+{
+   protected:
+    void SetUp() override
+    {
+        start_editor();
+        take_messages();
+    }
+    ScratchDir dir;
+};
+
+}  // namespace
+
+TEST_F(FileIo, BytesBecomeLinesByTheFirstLineEnd)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+        bool crlf;
+    };
+    const Case cases[] = {
+        {"two LF lines", "a\nb\n", {"a", "b"}, false},
+        {"no final line end", "a\nb", {"a", "b"}, false},
+        {"CR LF lines", "a\r\nb\r\n", {"a", "b"}, true},
+        {"CR LF file with a bare LF line", "a\r\nb\nc\r\n", {"a", "b", "c"}, true},
+        {"CR before CR LF stays data", "a\r\r\n", {"a\r"}, true},
+        {"LF file: CR before LF is data", "a\nb\r\n", {"a", "b\r"}, false},
+        {"lone CR in a line", "a\rb\n", {"a\rb"}, false},
+        {"only a CR", "\r", {"\r"}, false},
+        {"empty file", "", {}, false},
+        {"one LF", "\n", {""}, false},
+        {"one CR LF", "\r\n", {""}, true},
+        {"NUL bytes", "x\0y\n\0\n"s, {"x\0y"s, "\0"s}, false},
+        {"Ctrl-Z in the middle",
+         "a\x1a"
+         "b\nc\n",
+         {"a\x1a"
+          "b",
+          "c"},
+         false},
+        {"Ctrl-Z at the end", "a\n\x1a", {"a", "\x1a"}, false},
+        {"Latin-1 bytes", "caf\xe9\n\xff\xfe\n", {"caf\xe9", "\xff\xfe"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = dir / "f";
+        write_bytes(file, c.bytes);
+        ReadResult got = read_all(file);
+        EXPECT_EQ(got.lines, c.lines);
+        EXPECT_EQ(got.crlf, c.crlf);
+        EXPECT_EQ(got.end_status, IO_EOF);
+    }
+    EXPECT_EQ(fbusy, 0);
+}
+
+TEST_F(FileIo, MillionByteLineReadsWhole)
+{
+    std::string line(1000000, 'x');
+    for (std::size_t i = 0; i < line.size(); i += 4099) line[i] = static_cast<char>('a' + i % 26);
+    std::string file = dir / "long";
+    write_bytes(file, line + "\nshort\n");
+    ReadResult got = read_all(file);
+    ASSERT_EQ(got.lines.size(), 2u);
+    EXPECT_TRUE(got.lines[0] == line);
+    EXPECT_EQ(got.lines[1], "short");
+    EXPECT_EQ(fline, nullptr) << "the line buffer lives only while a file is read";
+}
+
+TEST_F(FileIo, WritingUsesTheLineTerminator)
+{
+    struct Case
+    {
+        const char* name;
+        const char* lterm;
+        bool crlf;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"LF by default", "", false, "a\n\nb\0c\n"s},
+        {"CR LF for a CR LF buffer", "", true, "a\r\n\r\nb\0c\r\n"s},
+        {"$lterm of two bytes, verbatim", "#!", false, "a#!#!b\0c#!"s},
+        {"$lterm wins over CR LF", "\r", true, "a\r\rb\0c\r"s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::snprintf(lterm, sizeof(lterm), "%s", c.lterm);
+        EXPECT_EQ(write_all(dir / "out", {"a", "", "b\0c"s}, c.crlf), c.expected);
+    }
+    lterm[0] = '\0';
+}
+
+TEST_F(FileIo, CipheredLinesKeepNulAndLineStructure)
+{
+    const std::vector<std::string> plain = {"Hello, world!", "tab\there \0 nul"s, "", "\xe9t\xe9"};
+    std::string file = dir / "secret";
+    cryptflag = TRUE;
+    CRYPT(nullptr, 0);
+    std::string written = write_all(file, plain, false);
+    CRYPT(nullptr, 0);
+    ReadResult back = read_all(file);
+    cryptflag = FALSE;
+
+    EXPECT_EQ(back.lines, plain);
+    EXPECT_NE(written.find('\0'), std::string::npos);
+    EXPECT_EQ(written.find("Hello"), std::string::npos) << "text must not be written in clear";
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 4);
+    EXPECT_EQ(written.size(),
+              std::string("Hello, world!\ntab\there \0 nul\n\n\xe9t\xe9\n"s).size());
+}
+
+TEST_F(FileIo, MissingFileIsNoFileWithoutMessage)
+{
+    EXPECT_EQ(FFROPEN((dir / "missing").c_str()), IO_NOFILE);
+    EXPECT_EQ(FEXIST((dir / "missing").c_str()), FALSE);
+    EXPECT_EQ(fbusy, 0);
+    EXPECT_TRUE(take_messages().empty());
+}
+
+TEST_F(FileIo, NonRegularFilesAreRefusedWithoutWaiting)
+{
+    alarm(20);  // a blocking open would otherwise hang the test instead of failing it
+    std::string fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string subdir = dir / "sub";
+    ASSERT_EQ(mkdir(subdir.c_str(), 0700), 0);
+
+    struct Case
+    {
+        const char* name;
+        std::string file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"FIFO", fifo, "[Cannot read file: not a regular file]"},
+        {"character device", "/dev/zero", "[Cannot read file: not a regular file]"},
+        {"directory", subdir, "[Cannot read file: Is a directory]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FFROPEN(c.file.c_str()), IO_ERROR);
+        EXPECT_EQ(fbusy, 0);
+        EXPECT_EQ(take_messages(), std::vector<std::string>{c.message});
+        const char* why = unreadable_reason(c.file.c_str());
+        ASSERT_NE(why, nullptr);
+        EXPECT_STREQ(why, c.message);
+    }
+    EXPECT_EQ(FEXIST(fifo.c_str()), TRUE);
+    EXPECT_EQ(FFWOPEN(fifo.c_str(), "w"), IO_ERROR) << "nobody reads the FIFO";
+    EXPECT_EQ(take_messages(), std::vector<std::string>{"Cannot open file for writing"});
+    alarm(0);
+}
+
+TEST_F(FileIo, UnreadableFileIsAnErrorNotANewFile)
+{
+    if (running_as_root())
+        GTEST_SKIP() << "root reads files whatever their permission bits";
+    std::string file = dir / "private";
+    write_bytes(file, "secret\n");
+    ASSERT_EQ(chmod(file.c_str(), 0), 0);
+    EXPECT_EQ(FFROPEN(file.c_str()), IO_ERROR);
+    EXPECT_EQ(take_messages(), std::vector<std::string>{"[Cannot read file: Permission denied]"});
+}
+
+TEST_F(FileIo, FileListIsSortedWithDirectoriesMarked)
+{
+    write_bytes(dir / "beta.c", "");
+    write_bytes(dir / "alpha.c", "");
+    write_bytes(dir / "Makefile", "");
+    write_bytes(dir / ".hidden", "");
+    ASSERT_EQ(mkdir((dir / "alpine").c_str(), 0700), 0);
+
+    auto listing = [](const std::string& name) {
+        std::vector<std::string> found;
+        for (const char* f = GETFFILE(name.c_str()); f != nullptr; f = GETNFILE())
+            found.emplace_back(f);
+        return found;
+    };
+    std::string d = dir.path() + "/";
+    EXPECT_EQ(listing(d), (std::vector<std::string>{d + ".hidden", d + "Makefile", d + "alpha.c",
+                                                    d + "alpine/", d + "beta.c"}));
+    EXPECT_EQ(listing(d + "al"), (std::vector<std::string>{d + "alpha.c", d + "alpine/"}));
+    EXPECT_EQ(listing(d + "*.c"), (std::vector<std::string>{d + "alpha.c", d + "beta.c"}));
+    EXPECT_TRUE(listing(d + "nothing").empty());
+    EXPECT_TRUE(listing(dir / "no/such/dir/").empty());
+}

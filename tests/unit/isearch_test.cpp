@@ -1,0 +1,161 @@
+// Incremental search through the command loop with piped keys: the dot after each way of
+// ending, taking characters back, turning around, line ends, quoting, the limits, and a
+// keyboard macro of an incremental search replaying exactly what was typed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "editor_fixture.hpp"
+#include "globals.hpp"
+#include "isearch.hpp"
+#include "search.hpp"
+
+namespace {
+
+const std::string fsearch = "\x18s";  // ^X S incremental-search
+const std::string rsearch = "\x18r";  // ^X R reverse-incremental-search
+const std::string esc = "\x1b";
+const std::string del = "\x08";  // ^H delete-previous-character
+
+class IsearchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        start_editor();
+        SETSEARCH("");
+    }
+
+    static bool has(const std::vector<std::string>& messages, const std::string& text)
+    {
+        return std::find(messages.begin(), messages.end(), text) != messages.end();
+    }
+};
+
+TEST_F(IsearchTest, Table)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> text;
+        int start_off;       // dot on the first line
+        std::string old_pattern;
+        std::string keys;
+        int dot_line;
+        int dot_off;
+        std::string pattern;  // pat afterwards
+        bool failed;          // "[search failed]" written
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"typing extends the match", {"xxabcab abc"}, 0, "", fsearch + "abc" + esc, 0, 5, "abc", false},
+        {"rescans when the next character differs", {"abx abc"}, 0, "", fsearch + "abc" + esc, 0, 7, "abc", false},
+        {"not found keeps the last match", {"abc abd"}, 0, "", fsearch + "abxy" + esc, 0, 2, "abxy", false},
+        {"delete takes the failing character back", {"abc abd"}, 0, "", fsearch + "abx" + del + "d" + esc, 0, 7, "abd", false},
+        {"quoted character goes back as a whole", {"a\x01" "b a\x01" "c"}, 0, "", fsearch + "a\x11\x01" "c" + del + del + esc, 0, 1, "a", false},
+        {"search key repeats the old pattern", {"ab ab"}, 0, "ab", fsearch + fsearch + esc, 0, 2, "ab", false},
+        {"search key goes to the next match", {"ab ab ab"}, 0, "", fsearch + "ab" + fsearch + fsearch + esc, 0, 8, "ab", false},
+        {"reverse key turns around", {"ab ab ab"}, 0, "", fsearch + "ab" + fsearch + rsearch + rsearch + esc, 0, 0, "ab", false},
+        {"abort puts the dot back", {"xx ab"}, 1, "old", fsearch + "ab\x07", 0, 1, "ab", true},
+        {"reverse abort is one before the start", {"ab xy"}, 4, "", rsearch + "ab\x07", 0, 3, "ab", true},
+        {"reverse typing", {"ab ab"}, 5, "", rsearch + "ab" + esc, 0, 3, "ab", false},
+        {"reverse typing extends in place", {"abc abc"}, 7, "", rsearch + "a" + "bc" + esc, 0, 4, "abc", false},
+        {"enter adds a line end", {"ab", "cd"}, 0, "", fsearch + "b\rc" + esc, 1, 1, "b\rc", false},
+        {"tab is a character", {"a\tb"}, 0, "", fsearch + "\t" + esc, 0, 2, "\t", false},
+        {"motion key ends and moves", {"ab cd"}, 0, "", fsearch + "ab\x06", 0, 3, "ab", false},
+        {"only the delete key", {"ab cd"}, 2, "", fsearch + del, 0, 2, "", false},
+        {"exact mode off folds", {"xABC"}, 0, "", fsearch + "abc" + esc, 0, 4, "abc", false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_text(c.text);
+        curwp->w_doto = c.start_off;
+        SETSEARCH(c.old_pattern.c_str());
+        take_messages();
+        run_keys(c.keys);
+        check_positions();
+        EXPECT_EQ(curwp->w_dotp, nth_line(c.dot_line));
+        EXPECT_EQ(curwp->w_doto, c.dot_off);
+        EXPECT_EQ(std::string(pat), c.pattern);
+        EXPECT_EQ(has(take_messages(), "[search failed]"), c.failed);
+        EXPECT_EQ(buffer_lines(), c.text) << "an incremental search never changes text";
+    }
+}
+
+TEST_F(IsearchTest, PromptShowsTheOldPattern)
+{
+    set_text({"ab"});
+    SETSEARCH("ab");
+    run_keys(fsearch + esc);
+    auto messages = take_messages();
+    EXPECT_TRUE(has(messages, "ISearch: ")) << "prompt is written";
+    EXPECT_EQ(curwp->w_doto, 0) << "nothing typed: the dot stays";
+}
+
+TEST_F(IsearchTest, PatternTooLong)
+{
+    std::string text(200, 'q');
+    set_text({text});
+    SETSEARCH("old");
+    run_keys(fsearch + std::string(128, 'q'));
+    auto messages = take_messages();
+    EXPECT_TRUE(has(messages, "? Search string too long"));
+    EXPECT_TRUE(has(messages, "[search failed]"));
+    EXPECT_STREQ(pat, "old");
+
+    SETSEARCH("");
+    set_text({text});
+    run_keys(fsearch + std::string(127, 'q') + esc);
+    EXPECT_EQ(std::string(pat), std::string(127, 'q'));
+    EXPECT_EQ(curwp->w_doto, 127);
+}
+
+TEST_F(IsearchTest, TooManyKeys)
+{
+    set_text({"ab"});
+    SETSEARCH("ab");
+    std::string keys = fsearch;
+    for (int i = 0; i < 300; ++i)
+        keys += fsearch;
+    run_keys(keys);
+    EXPECT_TRUE(has(take_messages(), "? command too long"));
+    EXPECT_EQ(curwp->w_doto, 2);
+}
+
+TEST_F(IsearchTest, KeyboardMacroReplaysIdentically)
+{
+    struct Macro
+    {
+        const char* name;
+        std::string ending;  // what ends the search inside the macro
+        std::vector<int> dots;  // dot after recording, after each replay
+    };
+    const Macro macros[] = {
+        {"ended by a motion key", "\x06", {3, 6, 9, 12}},
+        {"ended by the terminator", esc, {2, 5, 8, 11}},
+        {"ended by the terminator after a delete", "x" + del + esc, {2, 5, 8, 11}},
+    };
+    for (const Macro& m : macros) {
+        SCOPED_TRACE(m.name);
+        set_text({"ab ab ab ab ab"});
+        SETSEARCH("");
+        std::vector<int> dots;
+        run_keys("\x18(" + fsearch + "ab" + m.ending + "\x18)");
+        dots.push_back(curwp->w_doto);
+        for (int i = 0; i < 2; ++i) {
+            run_keys("\x18" "e");
+            dots.push_back(curwp->w_doto);
+        }
+        // The argument form runs the macro once more.
+        run_keys("\x15" "1\x18" "e");
+        dots.push_back(curwp->w_doto);
+        EXPECT_EQ(dots, m.dots);
+        EXPECT_EQ(buffer_lines(), (std::vector<std::string>{"ab ab ab ab ab"}));
+        EXPECT_EQ(kbdmode, KBD_STOP);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,379 @@
+// The search engine: plain and pattern searches in both directions over a table of cases (match
+// position, length, group texts, dot), the messages of malformed patterns, repeated hunts, long
+// patterns and lines, and a pattern whose backtracking would never end.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "editor_fixture.hpp"
+#include "globals.hpp"
+#include "search.hpp"
+
+namespace {
+
+struct Pos
+{
+    int line;
+    int off;
+};
+
+int line_index(LINE* lp)
+{
+    int index = 0;
+    for (LINE* p = lforw(curbp->b_linep); p != curbp->b_linep; p = lforw(p), ++index)
+        if (p == lp)
+            return index;
+    return lp == curbp->b_linep ? -1 : -2;  // -1 the header (end of buffer), -2 not in buffer
+}
+
+void put_dot_at(Pos pos)
+{
+    curwp->w_dotp = pos.line < 0 ? curbp->b_linep : nth_line(pos.line);
+    curwp->w_doto = pos.off;
+}
+
+void use_pattern(const std::string& text)
+{
+    SETSEARCH(text.c_str());
+}
+
+int hunt(int dir, int n = 1)
+{
+    thisflag = 0;
+    int status = dir == FORWARD ? FORWHUNT(FALSE, n) : BACKHUNT(FALSE, n);
+    lastflag = thisflag;
+    return status;
+}
+
+struct Case
+{
+    const char* name;
+    std::vector<std::string> text;
+    std::string pattern;
+    int modes;
+    int dir;
+    Pos start;
+    bool found;
+    Pos match;  // leftmost character of the match
+    int len;
+    std::vector<std::string> groups;  // texts of groups 1..n
+};
+
+// clang-format off
+const Case cases[] = {
+    {"plain forward", {"xxabcxx"}, "abc", 0, FORWARD, {0, 0}, true, {0, 2}, 3, {}},
+    {"plain forward from the occurrence", {"abcabc"}, "abc", 0, FORWARD, {0, 0}, true, {0, 0}, 3, {}},
+    {"plain forward on a later line", {"xyz", "  abc"}, "abc", 0, FORWARD, {0, 1}, true, {1, 2}, 3, {}},
+    {"plain backward ending at the dot", {"abcabc"}, "abc", 0, REVERSE, {0, 6}, true, {0, 3}, 3, {}},
+    {"plain backward from the buffer end", {"abc", "x"}, "abc", 0, REVERSE, {-1, 0}, true, {0, 0}, 3, {}},
+    {"plain backward not past the start", {"xabc"}, "abc", 0, REVERSE, {0, 3}, false, {}, 0, {}},
+    {"upper pattern folds", {"xabc"}, "ABC", 0, FORWARD, {0, 0}, true, {0, 1}, 3, {}},
+    {"lower pattern folds", {"xABC"}, "abc", 0, FORWARD, {0, 0}, true, {0, 1}, 3, {}},
+    {"exact mode keeps case", {"xabc"}, "ABC", MODE_EXACT, FORWARD, {0, 0}, false, {}, 0, {}},
+    {"exact mode backward", {"abc ABC"}, "ABC", MODE_EXACT, REVERSE, {-1, 0}, true, {0, 4}, 3, {}},
+    {"exact mode folds nothing backward", {"abc ABC"}, "abc", MODE_EXACT, REVERSE, {0, 3}, true, {0, 0}, 3, {}},
+    {"line end inside the pattern", {"abc", "def"}, "c\rd", 0, FORWARD, {0, 0}, true, {0, 2}, 3, {}},
+    {"line end inside the pattern backward", {"abc", "def"}, "c\rd", 0, REVERSE, {-1, 0}, true, {0, 2}, 3, {}},
+    {"pattern ending in a line end", {"ab", "ab"}, "b\r", 0, FORWARD, {0, 0}, true, {0, 1}, 2, {}},
+    {"one character, jumps of one", {"xxxxq"}, "q", 0, FORWARD, {0, 0}, true, {0, 4}, 1, {}},
+    {"forward from the header finds nothing", {"abc"}, "abc", 0, FORWARD, {-1, 0}, false, {}, 0, {}},
+    {"magic forward from the header finds nothing", {"abc"}, "a.c", MODE_MAGIC, FORWARD, {-1, 0}, false, {}, 0, {}},
+    {"plain letters in magic mode", {"xabc"}, "abc", MODE_MAGIC, FORWARD, {0, 0}, true, {0, 1}, 3, {}},
+    {"^ only at a line start", {"xab", "ab"}, "^ab", MODE_MAGIC, FORWARD, {0, 0}, true, {1, 0}, 2, {}},
+    {"^ inside is literal", {"ab", "a^b"}, "a^b", MODE_MAGIC, FORWARD, {0, 0}, true, {1, 0}, 3, {}},
+    {"$ only before a line end", {"abx", "ab"}, "ab$", MODE_MAGIC, FORWARD, {0, 0}, true, {1, 0}, 2, {}},
+    {"$ inside is literal", {"a$b"}, "a$b", MODE_MAGIC, FORWARD, {0, 0}, true, {0, 0}, 3, {}},
+    {"^...$ backward", {"ab", "abab", "ab"}, "^ab$", MODE_MAGIC, REVERSE, {1, 4}, true, {0, 0}, 2, {}},
+    {"a* matches empty at the dot", {"baa"}, "a*", MODE_MAGIC, FORWARD, {0, 0}, true, {0, 0}, 0, {}},
+    {"leading * is literal", {"a*a"}, "*a", MODE_MAGIC, FORWARD, {0, 0}, true, {0, 1}, 2, {}},
+    {"x.*y takes the longest run", {"axbyczy", "y"}, "x.*y", MODE_MAGIC, FORWARD, {0, 0}, true, {0, 1}, 6, {}},
+    {".* stops at the line end", {"xab", "cd"}, "x.*", MODE_MAGIC, FORWARD, {0, 0}, true, {0, 0}, 3, {}},
+    {"closure at the end: *", {"abbbc"}, "ab*", MODE_MAGIC, FORWARD, {0, 0}, true, {0, 0}, 4, {}},
+    {"closure at the end: +", {"acabb"}, "ab+", MODE_MAGIC, FORWARD, {0, 0}, true, {0, 2}, 3, {}},
+    {"closure at the end: ?", {"abbb"}, "ab?", MODE_MAGIC, FORWARD, {0, 0}, true, {0, 0}, 2, {}},
+    {"closure at the end backward", {"xabbb"}, "ab*", MODE_MAGIC, REVERSE, {0, 5}, true, {0, 1}, 4, {}},
+    {"closure gives back for the rest", {"aaab"}, "a*ab", MODE_MAGIC, FORWARD, {0, 0}, true, {0, 0}, 4, {}},
+    {"class range", {"xxbca"}, "[a-c]+", MODE_MAGIC, FORWARD, {0, 0}, true, {0, 2}, 3, {}},
+    {"class folds case", {"xB"}, "[a-c]", MODE_MAGIC, FORWARD, {0, 0}, true, {0, 1}, 1, {}},
+    {"class in exact mode", {"xBb"}, "[a-c]", MODE_MAGIC | MODE_EXACT, FORWARD, {0, 0}, true, {0, 2}, 1, {}},
+    {"negated class skips the other case", {"aBd"}, "[^a-c]", MODE_MAGIC, FORWARD, {0, 0}, true, {0, 2}, 1, {}},
+    {"negated class in exact mode", {"aBd"}, "[^a-c]", MODE_MAGIC | MODE_EXACT, FORWARD, {0, 0}, true, {0, 1}, 1, {}},
+    {"negated class matches a line end", {"a", "c"}, "a[^b]c", MODE_MAGIC, FORWARD, {0, 0}, true, {0, 0}, 3, {}},
+    {"leading - is literal", {"x-a-"}, "[-a]+", MODE_MAGIC, FORWARD, {0, 0}, true, {0, 1}, 3, {}},
+    {"trailing - is literal", {"xb-"}, "[a-]+", MODE_MAGIC, FORWARD, {0, 0}, true, {0, 2}, 1, {}},
+    {"high-low is literal", {"xm-za"}, "[z-a]+", MODE_MAGIC, FORWARD, {0, 0}, true, {0, 2}, 3, {}},
+    {"escaped ] in a class", {"x]a]"}, "[a\\]]+", MODE_MAGIC, FORWARD, {0, 0}, true, {0, 1}, 3, {}},
+    {"escaped - in a class", {"xb-"}, "[a\\-c]+", MODE_MAGIC, FORWARD, {0, 0}, true, {0, 2}, 1, {}},
+    {"any character but a line end", {"a", "ab"}, "a.", MODE_MAGIC, FORWARD, {0, 0}, true, {1, 0}, 2, {}},
+    {"escaped . is literal", {"axb", "a.b"}, "a\\.b", MODE_MAGIC, FORWARD, {0, 0}, true, {1, 0}, 3, {}},
+    {"trailing backslash is literal", {"xa\\"}, "a\\", MODE_MAGIC, FORWARD, {0, 0}, true, {0, 1}, 2, {}},
+    {"group end without a group is literal", {"a)"}, "a\\)", MODE_MAGIC, FORWARD, {0, 0}, true, {0, 0}, 2, {}},
+    {"two groups", {"xab"}, "\\(a\\)\\(b\\)", MODE_MAGIC, FORWARD, {0, 0}, true, {0, 1}, 2, {"a", "b"}},
+    {"two groups backward", {"abxab"}, "\\(a\\)\\(b\\)", MODE_MAGIC, REVERSE, {0, 5}, true, {0, 3}, 2, {"a", "b"}},
+    {"nested groups with closures", {"-aab-"}, "\\(a*\\(b\\)\\)-", MODE_MAGIC, FORWARD, {0, 0}, true, {0, 1}, 4, {"aab", "b"}},
+    {"group across a line end", {"xa", "by"}, "\\(a\rb\\)", MODE_MAGIC, FORWARD, {0, 0}, true, {0, 1}, 3, {"a\rb"}},
+    {"group after a closure backward", {"zaaab"}, "a*\\(b\\)", MODE_MAGIC, REVERSE, {0, 5}, true, {0, 1}, 4, {"b"}},
+    {"closure after a group is literal", {"ab*"}, "\\(b\\)*", MODE_MAGIC, FORWARD, {0, 0}, true, {0, 1}, 2, {"b"}},
+};
+// clang-format on
+
+class SearchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { start_editor(); }
+};
+
+TEST_F(SearchTest, TableOfPlainAndMagicCases)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_text(c.text);
+        curbp->b_mode = c.modes;
+        use_pattern(c.pattern);
+        put_dot_at(c.start);
+        int status = hunt(c.dir);
+        if (!c.found) {
+            EXPECT_EQ(status, FALSE);
+            EXPECT_EQ(take_messages().back(), "Not found ");
+            continue;
+        }
+        ASSERT_EQ(status, TRUE) << "pattern " << c.pattern;
+        EXPECT_EQ(line_index(matchline), c.match.line);
+        EXPECT_EQ(matchoff, c.match.off);
+        EXPECT_EQ(matchlen, c.len);
+        ASSERT_NE(patmatch, nullptr);
+        EXPECT_EQ(std::strlen(patmatch), static_cast<std::size_t>(c.len));
+        for (std::size_t g = 0; g < c.groups.size(); ++g) {
+            ASSERT_NE(grpmatch[g + 1], nullptr) << "group " << g + 1;
+            EXPECT_EQ(grpmatch[g + 1], c.groups[g]) << "group " << g + 1;
+        }
+        // Forward hunts leave the dot after the match, backward ones at its start.
+        LINE* lp = matchline;
+        int off = matchoff;
+        if (c.dir == FORWARD)
+            for (int i = 0; i < c.len; ++i)
+                NEXTCH(&lp, &off, FORWARD);
+        EXPECT_EQ(curwp->w_dotp, lp);
+        EXPECT_EQ(curwp->w_doto, off);
+        check_positions();
+    }
+}
+
+TEST_F(SearchTest, MalformedPatternsAreRefusedWithTheirMessage)
+{
+    struct Bad
+    {
+        const char* pattern;
+        const char* message;
+    };
+    const Bad bad[] = {
+        {"[abc", "%Character class not ended"},
+        {"x[a\\", "%Character class not ended"},
+        {"[]a]", "%No characters in character class"},
+        {"[^]", "%No characters in character class"},
+        {"\\(ab", "Group not ended"},
+        {"\\(a\\(b\\)", "Group not ended"},
+        {"\\(\\(\\(\\(\\(\\(\\(\\(\\(\\(a\\)\\)\\)\\)\\)\\)\\)\\)\\)\\)", "Too many groups"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.pattern);
+        set_text({"abc [abc] (ab)", "second"});
+        curbp->b_mode = MODE_MAGIC;
+        use_pattern(b.pattern);
+        put_dot_at({0, 0});
+        take_messages();
+        EXPECT_EQ(hunt(FORWARD), FALSE);
+        std::vector<std::string> messages = take_messages();
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back(), b.message);
+        EXPECT_EQ(mcpat[0].mc_type, MCNIL) << "a failed compile leaves nothing behind";
+        EXPECT_EQ(magical, FALSE);
+        EXPECT_EQ(buffer_lines(), (std::vector<std::string>{"abc [abc] (ab)", "second"}));
+        EXPECT_EQ(curwp->w_dotp, nth_line(0));
+        EXPECT_EQ(curwp->w_doto, 0);
+    }
+}
+
+TEST_F(SearchTest, NineGroupsAreAllowed)
+{
+    set_text({"abcdefghi"});
+    curbp->b_mode = MODE_MAGIC;
+    use_pattern("\\(a\\)\\(b\\)\\(c\\)\\(d\\)\\(e\\)\\(f\\)\\(g\\)\\(h\\)\\(i\\)");
+    ASSERT_EQ(hunt(FORWARD), TRUE);
+    EXPECT_EQ(group_count, 9);
+    EXPECT_STREQ(grpmatch[9], "i");
+    EXPECT_STREQ(grpmatch[1], "a");
+}
+
+TEST_F(SearchTest, EmptyPatternIsNoPatternSet)
+{
+    set_text({"abc"});
+    use_pattern("");
+    EXPECT_EQ(hunt(FORWARD), FALSE);
+    EXPECT_EQ(hunt(REVERSE), FALSE);
+    EXPECT_EQ(take_messages(), (std::vector<std::string>{"No pattern set", "No pattern set"}));
+}
+
+TEST_F(SearchTest, RepeatedHuntsAdvance)
+{
+    for (int modes : {0, MODE_MAGIC}) {
+        SCOPED_TRACE(modes);
+        set_text({"ab ab", "ab"});
+        curbp->b_mode = modes;
+        use_pattern(modes ? "a[b]" : "ab");
+        EXPECT_EQ(hunt(FORWARD), TRUE);
+        EXPECT_EQ(curwp->w_doto, 2);
+        EXPECT_EQ(hunt(FORWARD), TRUE);
+        EXPECT_EQ(curwp->w_doto, 5);
+        EXPECT_EQ(hunt(FORWARD), TRUE);
+        EXPECT_EQ(line_index(curwp->w_dotp), 1);
+        EXPECT_EQ(hunt(FORWARD), FALSE);
+        EXPECT_EQ(hunt(REVERSE), TRUE);
+        EXPECT_EQ(line_index(curwp->w_dotp), 1);
+        EXPECT_EQ(curwp->w_doto, 0);
+        EXPECT_EQ(hunt(REVERSE), TRUE);
+        EXPECT_EQ(curwp->w_doto, 3);
+    }
+}
+
+// A count n stops at the n-th match, also when the matches touch each other.
+TEST_F(SearchTest, CountCountsTouchingMatches)
+{
+    for (int modes : {0, MODE_MAGIC}) {
+        SCOPED_TRACE(modes);
+        set_text({"ababab"});
+        curbp->b_mode = modes;
+        use_pattern(modes ? "a[b]" : "ab");
+        EXPECT_EQ(hunt(FORWARD, 2), TRUE);
+        EXPECT_EQ(curwp->w_doto, 4);
+        put_dot_at({-1, 0});
+        EXPECT_EQ(hunt(REVERSE, 2), TRUE);
+        EXPECT_EQ(curwp->w_doto, 2);
+        EXPECT_EQ(hunt(FORWARD, -1), TRUE) << "a negative count turns the direction";
+        EXPECT_EQ(curwp->w_doto, 0);
+    }
+}
+
+TEST_F(SearchTest, SearchPointAtTheStartStillAdvances)
+{
+    for (int modes : {0, MODE_MAGIC}) {
+        SCOPED_TRACE(modes);
+        set_text({"xab ab ab"});
+        curbp->b_mode = modes;
+        use_pattern(modes ? "a[b]" : "ab");
+        SETSEARCHPNT(1);
+        lastflag = 0;
+        std::vector<int> stops;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(hunt(FORWARD), TRUE);
+            stops.push_back(curwp->w_doto);
+        }
+        EXPECT_EQ(stops, (std::vector<int>{1, 4, 7}));
+        SETSEARCHPNT(2);
+        put_dot_at({-1, 0});
+        lastflag = 0;
+        stops.clear();
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(hunt(REVERSE), TRUE);
+            stops.push_back(curwp->w_doto);
+        }
+        EXPECT_EQ(stops, (std::vector<int>{9, 6, 3}));
+        SETSEARCHPNT(7);
+        EXPECT_EQ(searchtype, 0);
+    }
+}
+
+TEST_F(SearchTest, PatternOf127Characters)
+{
+    std::string longest(126, 'q');
+    longest += 'z';
+    set_text({"q" + longest + "q", longest});
+    use_pattern(longest + "ignored");
+    EXPECT_EQ(std::strlen(pat), 127u);
+    for (int modes : {0, MODE_MAGIC}) {
+        SCOPED_TRACE(modes);
+        curbp->b_mode = modes;
+        put_dot_at({0, 0});
+        ASSERT_EQ(hunt(FORWARD), TRUE);
+        EXPECT_EQ(matchoff, 1);
+        EXPECT_EQ(matchlen, 127);
+        ASSERT_EQ(hunt(FORWARD), TRUE);
+        EXPECT_EQ(line_index(matchline), 1);
+        put_dot_at({-1, 0});
+        ASSERT_EQ(hunt(REVERSE), TRUE);
+        EXPECT_EQ(line_index(matchline), 1);
+    }
+}
+
+TEST_F(SearchTest, MillionCharacterLine)
+{
+    std::string line(1'000'000, 'a');
+    line.replace(999'990, 6, "needle");
+    set_text({"begin", line, "end"});
+    struct Long
+    {
+        const char* pattern;
+        int modes;
+    };
+    for (const Long& l : {Long{"needle", 0}, Long{"NEEDLE", 0}, Long{"ne+dl[a-z]", MODE_MAGIC},
+                          Long{"a[^a]", MODE_MAGIC}}) {
+        SCOPED_TRACE(l.pattern);
+        curbp->b_mode = l.modes;
+        use_pattern(l.pattern);
+        put_dot_at({0, 0});
+        ASSERT_EQ(hunt(FORWARD), TRUE);
+        EXPECT_EQ(line_index(matchline), 1);
+        EXPECT_EQ(matchoff, l.pattern[0] == 'a' ? 999'989 : 999'990);
+        put_dot_at({2, 0});
+        ASSERT_EQ(hunt(REVERSE), TRUE);
+        EXPECT_EQ(line_index(matchline), 1);
+    }
+}
+
+// Closures in a row on a long run of one letter would take exponential time to fail; the scan
+// gives up with a message instead, and a search of the same shape that can succeed still does.
+TEST_F(SearchTest, RunawayBacktrackingIsStopped)
+{
+    mc_step_base = 2'000'000;
+    set_text({std::string(100'000, 'a'), "x"});
+    curbp->b_mode = MODE_MAGIC;
+    use_pattern("a*a*a*a*a*a*a*a*a*a*b");
+    take_messages();
+    EXPECT_EQ(hunt(FORWARD), ABORT);
+    EXPECT_EQ(take_messages(), (std::vector<std::string>{"%Pattern too complex: search stopped"}));
+    EXPECT_EQ(curwp->w_dotp, nth_line(0));
+    EXPECT_EQ(curwp->w_doto, 0);
+
+    set_text({std::string(1000, 'a') + "b"});
+    use_pattern("a*a*b");
+    EXPECT_EQ(hunt(FORWARD), TRUE);
+    EXPECT_EQ(matchlen, 1001);
+}
+
+TEST_F(SearchTest, ReadingAPatternKeepsTheOldOneOnAnEmptyReply)
+{
+    set_text({"one two one"});
+    // search-forward: "one", Esc; then search-forward with an empty reply repeats it.
+    run_keys("\x13one\x1b\x13\x1b");
+    EXPECT_STREQ(pat, "one");
+    EXPECT_EQ(curwp->w_doto, 11);
+    std::vector<std::string> messages = take_messages();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "Search ");
+}
+
+TEST_F(SearchTest, ReverseSearchPromptAndLineEnd)
+{
+    set_text({"abc", "def", "abc"});
+    curwp->w_dotp = curbp->b_linep;
+    curwp->w_doto = 0;
+    // search-reverse for "c", Enter, "d": the line end is part of the pattern.
+    run_keys("\x12" "c\rd\x1b");
+    EXPECT_EQ(std::string(pat), "c\rd");
+    EXPECT_EQ(line_index(curwp->w_dotp), 0);
+    EXPECT_EQ(curwp->w_doto, 2);
+}
+
+}  // namespace

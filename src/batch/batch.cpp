@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 #include "display.hpp"
@@ -173,7 +174,9 @@ int b_screen(SCREEN*) { return 0; }
 
 int b_yesno(const char* prompt)
 {
-    mlwrite("%s? (y/n) ", prompt);
+    // Prompts that carry their own question mark get no second one.
+    std::size_t len = std::strlen(prompt);
+    mlwrite(len > 0 && prompt[len - 1] == '?' ? "%s (y/n) " : "%s? (y/n) ", prompt);
     int b = next_input_byte();
     return (b == 'y' || b == 'Y') ? TRUE : FALSE;
 }

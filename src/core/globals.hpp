@@ -97,7 +97,7 @@ inline KEYTAB exbhook{};                // run when a buffer is left by switchin
 inline KEYTAB writehook{};              // run before a buffer is written
 inline KEYTAB cmdhook{};                // run before each key of the command loop
 inline KEYTAB wraphook{};               // run on a space past the fill column in WRAP mode
-inline KEYTAB readhook{};               // run after a file is read
+inline KEYTAB readhook{};               // run when a file is read into a buffer
 
 // Mode names and one-letter codes, indexed by bit number.
 inline constexpr const char* modename[NUMMODES] = {

@@ -39,6 +39,17 @@ struct FailedRange
 
 FailedRange failed_after[NPAT];  // by index of the closure element
 
+// The latest run of a closure element read on one line: every character from `from` up to
+// (not including) `to`, in the scan direction, matches the element, and the one at `to` not.
+struct KnownRun
+{
+    LINE* line;  // null: none
+    int from;
+    int to;
+};
+
+KnownRun runs_of[NPAT];  // by index of the closure element
+
 MatchContext mx;
 
 inline bool in_map(EBITMAP map, int c) { return (map[c >> 3] & (1 << (c & 7))) != 0; }
@@ -79,21 +90,43 @@ bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
             LINE* runline = lp;
             int runoff = off;
             int count = 0;
-            while (count < most) {
-                LINE* tl = runline;
-                int to = runoff;
-                int c = step(tl, to, dir);
-                if (c == NOCHAR || !element_matches(c, mc))
-                    break;
-                runline = tl;
-                runoff = to;
-                ++count;
+            KnownRun& run = runs_of[mc - mx.list];
+            const bool inside_known_run =
+                most == INT_MAX && run.line == lp &&
+                (dir == FORWARD ? off >= run.from && off <= run.to : off <= run.from && off >= run.to);
+            if (inside_known_run) {
+                // A start inside a run already read ends where that run ended.
+                runoff = run.to;
+                count = dir == FORWARD ? run.to - off : off - run.to;
+            } else {
+                while (count < most) {
+                    LINE* tl = runline;
+                    int to = runoff;
+                    int c = step(tl, to, dir);
+                    if (c == NOCHAR || !element_matches(c, mc))
+                        break;
+                    runline = tl;
+                    runoff = to;
+                    ++count;
+                }
+                if (runline == lp)
+                    run = KnownRun{lp, off, runoff};
             }
             mx.steps += count;
             matchlen += count;
             FailedRange& known = failed_after[mc - mx.list];
             const bool one_line = runline == lp;  // the run stayed on the line it began on
             const int farthest = runoff;
+            if (one_line && count >= least && known.line == runline) {
+                // Nothing to try when every position the rest could start from is known to fail.
+                const int nearest = dir == FORWARD ? off + least : off - least;
+                const int low = nearest < farthest ? nearest : farthest;
+                const int high = nearest < farthest ? farthest : nearest;
+                if (low >= known.low && high <= known.high) {
+                    matchlen -= count;
+                    return false;
+                }
+            }
             while (count >= least) {
                 if (!(known.line == runline && runoff >= known.low && runoff <= known.high)) {
                     LINE* tl = runline;
@@ -166,6 +199,8 @@ void start_context(const MC* list)
     mx.list = list;
     for (FailedRange& range : failed_after)
         range.line = nullptr;
+    for (KnownRun& run : runs_of)
+        run.line = nullptr;
 }
 
 // The first element that reads a character, when every match must begin with a character it
@@ -408,10 +443,13 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
 {
     static int longop_countdown = 0;
     const MC* mcptr = direct == FORWARD ? mcpat : tapcm;
-    start_context();
+    start_context(mcptr);
     LINE* const header = mx.header;
     LINE* const firstline = header->l_fp;
     const MC* reader = first_reader(mcptr);
+    if (reader != nullptr)
+        for (int c = 0; c < 256; ++c)
+            mx.accept[c] = element_matches(c, reader);
     LINE* curline = curwp->w_dotp;
     int curoff = curwp->w_doto;
     for (;;) {
@@ -427,14 +465,39 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
             longop_countdown = 100;
             LONGOP(TRUE);
         }
-        // Positions whose next character cannot begin a match are stepped over at once.
+        // Positions whose next character cannot begin a match are stepped over at once, a
+        // line at a time.
         if (reader != nullptr) {
-            LINE* tl = curline;
-            int to = curoff;
-            int c = step(tl, to, direct);
-            if (c == NOCHAR || !element_matches(c, reader)) {
-                curline = tl;
-                curoff = to;
+            const auto* text = reinterpret_cast<const unsigned char*>(curline->l_text);
+            const int len = curline->l_used;
+            int skipped = 0;
+            if (direct == FORWARD) {
+                if (curoff < len && !mx.accept[text[curoff]]) {
+                    int o = curoff + 1;
+                    while (o < len && !mx.accept[text[o]])
+                        ++o;
+                    skipped = o - curoff;
+                    curoff = o;
+                } else if (curoff == len && !mx.accept['\r']) {
+                    curline = curline->l_fp;
+                    curoff = 0;
+                    skipped = 1;
+                }
+            } else {
+                if (curoff > 0 && !mx.accept[text[curoff - 1]]) {
+                    int o = curoff - 1;
+                    while (o > 0 && !mx.accept[text[o - 1]])
+                        --o;
+                    skipped = curoff - o;
+                    curoff = o;
+                } else if (curoff == 0 && !mx.accept['\r']) {
+                    curline = curline->l_bp;
+                    curoff = curline->l_used;
+                    skipped = 1;
+                }
+            }
+            if (skipped > 0) {
+                longop_countdown -= skipped - 1;
                 continue;
             }
         }

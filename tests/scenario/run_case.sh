@@ -7,8 +7,11 @@
 #   in        a file given on the command line after @cmd (copied, so the case stays clean)
 #   args      extra command-line words, one per line, placed before @cmd and in
 #   rows/cols screen size for --rows/--cols (default 24 x 80)
+#   home/     the contents of HOME; without home/kavro.rc an empty start-up file stands there,
+#             so that the start-up file shipped with the build does not run in a case
 # and whichever expectations the case needs:
 #   out       expected content of "in" after the run
+#   out.NAME  expected content of the file NAME after the run
 #   screen    expected --screen-dump
 #   messages  expected standard error (every message line), exactly
 #   error     lines that must each appear in standard error
@@ -22,6 +25,7 @@ cp -a "$case_dir"/. "$work"/
 cd "$work" || exit 1
 export HOME="$work/home"
 mkdir -p "$HOME"
+[ -f "$HOME/kavro.rc" ] || : >"$HOME/kavro.rc"
 export XDG_CONFIG_HOME="$HOME/.config"
 export LC_ALL=C
 
@@ -54,6 +58,9 @@ compare() {  # expected actual what
     fi
 }
 [ -f out ] && compare out in "written file"
+for expected in out.*; do
+    [ -f "$expected" ] && compare "$expected" "${expected#out.}" "file ${expected#out.}"
+done
 [ -f screen ] && compare screen screen.actual "screen dump"
 [ -f messages ] && compare messages messages.actual "messages"
 if [ -f error ]; then

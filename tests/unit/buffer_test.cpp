@@ -516,12 +516,16 @@ TEST_F(BufferTest, ListBuffersKeyFillsTheListBuffer)
 {
     BFIND("other", TRUE, 0);
     run_keys("\x18\x02");
-    Lines lines = buffer_lines(blistp);
-    for (auto& l : lines) std::fprintf(stderr, "[%s]\n", l.c_str());
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0], "ACTN   Modes       Size Buffer          File");
-    EXPECT_EQ(lines[3], "@    ..........       0 main ");
-    EXPECT_EQ(lines[4], "@    ..........       0 other ");
+    // The list is popped up over the screen, which leaves its closing rule in the buffer.
+    const Lines want = {
+        "ACTN   Modes       Size Buffer          File",
+        "---- ---------  ------- --------------- ----",
+        "     ..........         Global Modes",
+        "@    ..........       0 main ",
+        "@    ..........       0 other ",
+        std::string(42, '-'),
+    };
+    EXPECT_EQ(buffer_lines(blistp), want);
 }
 
 }  // namespace

@@ -1,0 +1,1 @@
+insert-string "from other, "

@@ -1,0 +1,74 @@
+# Helpers for the terminal front-end checks: each check runs the editor in a detached tmux session
+# of a fixed size on a private tmux server, sends keys and compares what the pane shows.
+# Sourced by the *.sh checks; $1 of the check is the editor binary.
+
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "tmux is not installed: skipping"
+    exit 77
+fi
+
+bin=$1
+socket="kavro-tty-$$"
+work=$(mktemp -d "${TMPDIR:-/tmp}/kavro-tty.XXXXXX")
+export HOME="$work/home"
+mkdir -p "$HOME"
+export XDG_CONFIG_HOME="$HOME/.config"
+failed=0
+
+cleanup() {
+    tmux -L "$socket" kill-server >/dev/null 2>&1
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+tm() { tmux -L "$socket" "$@"; }
+
+# start COLS ROWS [editor arguments...]: the editor in a new session; when it ends the pane shows
+# "EXITED <status>".
+start() {
+    local cols=$1 rows=$2
+    shift 2
+    tm new-session -d -s kavro -x "$cols" -y "$rows" \
+        "cd '$work' && '$bin' --tty $* ; echo EXITED \$?; sleep 600"
+    tm set-option -t kavro status off >/dev/null
+    wait_for "KavroWrite 3.12"
+}
+
+keys() { tm send-keys -t kavro "$@"; }
+screen() { tm capture-pane -t kavro -p; }
+
+# wait_for TEXT: until the pane shows TEXT (at most 5 seconds).
+wait_for() {
+    local i
+    for i in $(seq 1 50); do
+        if screen | grep -qF -- "$1"; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "--- never shown: $1"
+    screen
+    failed=1
+    return 1
+}
+
+# row N TEXT: row N (from 0) of the pane, trailing blanks removed, is exactly TEXT.
+row() {
+    local got
+    got=$(screen | sed -n "$(($1 + 1))p" | sed 's/ *$//')
+    if [ "$got" != "$2" ]; then
+        echo "--- row $1 is '$got', expected '$2'"
+        failed=1
+    fi
+}
+
+# settle: give the editor time to draw what it was sent.
+settle() { sleep 0.3; }
+
+finish() {
+    if [ $failed -ne 0 ]; then
+        echo "--- the pane shows:"
+        screen
+    fi
+    exit $failed
+}

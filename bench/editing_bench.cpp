@@ -44,16 +44,14 @@ void fill_lines(long count, const std::string& text)
     }
     curwp->w_dotp = curwp->w_linep = lforw(header);
     curwp->w_doto = 0;
-    for (int i = 0; i < NMARKS; ++i)
-        curwp->w_markp[i] = nullptr;
+    for (int i = 0; i < NMARKS; ++i) curwp->w_markp[i] = nullptr;
     curbp->b_flag &= ~BUF_CHANGED;
 }
 
 LINE* line_at(long index)
 {
     LINE* lp = lforw(curbp->b_linep);
-    while (index-- > 0)
-        lp = lforw(lp);
+    while (index-- > 0) lp = lforw(lp);
     return lp;
 }
 
@@ -76,8 +74,7 @@ void bench_fill()
     int status = FILLPARA(FALSE, 1);
     double secs = seconds_since(start);
     long lines = 0;
-    for (LINE* lp = lforw(curbp->b_linep); lp != curbp->b_linep; lp = lforw(lp))
-        ++lines;
+    for (LINE* lp = lforw(curbp->b_linep); lp != curbp->b_linep; lp = lforw(lp)) ++lines;
     std::printf("fill-paragraph  %7ld words  %.3f s  %10.0f words/s  %10.0f lines/s (status %d)\n",
                 words, secs, words / secs, lines / secs, status);
 }
@@ -127,7 +124,8 @@ void bench_small_regions()
             WIDEN(FALSE, 1);
         }
         double secs = seconds_since(start);
-        std::printf("narrow+widen    %7ld lines  %.6f s per 100-line region\n", size, secs / rounds);
+        std::printf("narrow+widen    %7ld lines  %.6f s per 100-line region\n", size,
+                    secs / rounds);
     }
 }
 

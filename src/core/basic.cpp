@@ -14,12 +14,21 @@
 
 namespace {
 
-LINE* header() { return curbp->b_linep; }
+LINE* header()
+{
+    return curbp->b_linep;
+}
 
 // TRUE when c is one of the characters of s (the terminator never matches).
-bool in_lead(const char* s, int c) { return c != 0 && std::strchr(s, c) != nullptr; }
+bool in_lead(const char* s, int c)
+{
+    return c != 0 && std::strchr(s, c) != nullptr;
+}
 
-bool first_in(const char* s, LINE* lp) { return llength(lp) > 0 && in_lead(s, lgetc(lp, 0)); }
+bool first_in(const char* s, LINE* lp)
+{
+    return llength(lp) > 0 && in_lead(s, lgetc(lp, 0));
+}
 
 int mark_number(int f, int n)
 {
@@ -162,8 +171,7 @@ int FORWLINE(int f, int n)
     if (lp == header())
         return FALSE;
     take_goal();
-    while (n-- > 0 && lp != header())
-        lp = lforw(lp);
+    while (n-- > 0 && lp != header()) lp = lforw(lp);
     set_dot(lp, GETGOAL(lp));
     curwp->w_flag |= WIN_MOVE;
     return TRUE;
@@ -177,8 +185,7 @@ int BACKLINE(int f, int n)
     if (lback(lp) == header())
         return FALSE;
     take_goal();
-    while (n-- > 0 && lback(lp) != header())
-        lp = lback(lp);
+    while (n-- > 0 && lback(lp) != header()) lp = lback(lp);
     set_dot(lp, GETGOAL(lp));
     curwp->w_flag |= WIN_MOVE;
     return TRUE;
@@ -257,8 +264,7 @@ int FORWPAGE(int f, int n)
         return BACKPAGE(f, negate_count(n));
     int count = page_count(f, n);
     LINE* lp = curwp->w_linep;
-    while (count-- > 0 && lp != header())
-        lp = lforw(lp);
+    while (count-- > 0 && lp != header()) lp = lforw(lp);
     show_page(lp);
     return TRUE;
 }
@@ -269,8 +275,7 @@ int BACKPAGE(int f, int n)
         return FORWPAGE(f, negate_count(n));
     int count = page_count(f, n);
     LINE* lp = curwp->w_linep;
-    while (count-- > 0 && lback(lp) != header())
-        lp = lback(lp);
+    while (count-- > 0 && lback(lp) != header()) lp = lback(lp);
     show_page(lp);
     return TRUE;
 }

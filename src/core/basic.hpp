@@ -14,7 +14,10 @@ inline char fmtlead[NSTRING] = "";      // a line starting with one of these bel
 int next_column(int col, int c);
 
 // -n for a count walked the other way; the most negative int becomes the largest.
-inline int negate_count(int n) { return n == INT_MIN ? INT_MAX : -n; }
+inline int negate_count(int n)
+{
+    return n == INT_MIN ? INT_MAX : -n;
+}
 
 // The offset in lp at which the goal column curgoal is reached.
 int GETGOAL(LINE* lp);

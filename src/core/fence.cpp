@@ -12,19 +12,29 @@
 
 namespace {
 
-bool is_blank(int c) { return c == ' ' || c == '\t'; }
+bool is_blank(int c)
+{
+    return c == ' ' || c == '\t';
+}
 
 // The partner of a fence character, or 0.
 int partner(int c)
 {
     switch (c) {
-    case '(': return ')';
-    case ')': return '(';
-    case '[': return ']';
-    case ']': return '[';
-    case '{': return '}';
-    case '}': return '{';
-    default: return 0;
+        case '(':
+            return ')';
+        case ')':
+            return '(';
+        case '[':
+            return ']';
+        case ']':
+            return '[';
+        case '{':
+            return '}';
+        case '}':
+            return '{';
+        default:
+            return 0;
     }
 }
 
@@ -52,8 +62,7 @@ bool at_buffer_start()
 bool at_buffer_end()
 {
     LINE* lp = curwp->w_dotp;
-    return lp == curbp->b_linep ||
-           (lforw(lp) == curbp->b_linep && curwp->w_doto == llength(lp));
+    return lp == curbp->b_linep || (lforw(lp) == curbp->b_linep && curwp->w_doto == llength(lp));
 }
 
 }  // namespace
@@ -73,8 +82,7 @@ int CINSERT()
         return TRUE;
 
     LINE* lp = lback(curwp->w_dotp);
-    while (lp != curbp->b_linep && llength(lp) == 0)
-        lp = lback(lp);
+    while (lp != curbp->b_linep && llength(lp) == 0) lp = lback(lp);
     if (lp != curbp->b_linep) {
         char lead[NSTRING];
         int len = 0;
@@ -125,8 +133,7 @@ int INSBRACE(int n, int c)
         return LINSERT(n, c);
 
     int first = 0;
-    while (first < llength(lp) && is_blank(lgetc(lp, first)))
-        ++first;
+    while (first < llength(lp) && is_blank(lgetc(lp, first))) ++first;
     int target = FINDCOL(lp, first);
     int width = tabsize > 0 ? tabsize : 1;
     for (int col = GETCCOL(FALSE); col != target; col = GETCCOL(FALSE)) {

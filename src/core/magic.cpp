@@ -117,6 +117,7 @@ bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
             FailedRange& known = failed_after[mc - mx.list];
             const bool one_line = runline == lp;  // the run stayed on the line it began on
             const int farthest = runoff;
+            const int farthest_count = count;
             if (one_line && count >= least && known.line == runline) {
                 // Nothing to try when every position the rest could start from is known to fail.
                 const int nearest = dir == FORWARD ? off + least : off - least;
@@ -146,7 +147,7 @@ bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
                 --matchlen;
                 ++mx.steps;
             }
-            if (one_line && !mx.exhausted) {
+            if (one_line && !mx.exhausted && farthest_count >= least) {
                 // Every position between the run's two ends failed.
                 int low = farthest < runoff ? farthest : runoff;
                 int high = farthest < runoff ? runoff : farthest;
@@ -170,11 +171,11 @@ bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
             group_len[mc->u.group_no] = dir == FORWARD ? matchlen : -matchlen;
             break;
         case BOL:
-            if (off != 0 || lp == mx.header)
+            if (off != 0)
                 return false;
             break;
         case EOL:
-            if (lp == mx.header || off != lp->l_used)
+            if (off != lp->l_used)
                 return false;
             break;
         default: {

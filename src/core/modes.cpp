@@ -23,8 +23,7 @@ int ADJUSTMODE(int kind, int global)
         return status;
 
     bool upper_first = answer[0] >= 'A' && answer[0] <= 'Z';
-    for (char* cp = answer; *cp != '\0'; ++cp)
-        UPPERCASE(reinterpret_cast<unsigned char*>(cp));
+    for (char* cp = answer; *cp != '\0'; ++cp) UPPERCASE(reinterpret_cast<unsigned char*>(cp));
 
     int color = LOOKUP_COLOR(answer);
     if (color >= 0) {
@@ -72,10 +71,22 @@ int LOOKUP_COLOR(const char* name)
     return -1;
 }
 
-int SETMOD(int /*f*/, int /*n*/) { return ADJUSTMODE(TRUE, FALSE); }
+int SETMOD(int /*f*/, int /*n*/)
+{
+    return ADJUSTMODE(TRUE, FALSE);
+}
 
-int DELMODE(int /*f*/, int /*n*/) { return ADJUSTMODE(FALSE, FALSE); }
+int DELMODE(int /*f*/, int /*n*/)
+{
+    return ADJUSTMODE(FALSE, FALSE);
+}
 
-int SETGMODE(int /*f*/, int /*n*/) { return ADJUSTMODE(TRUE, TRUE); }
+int SETGMODE(int /*f*/, int /*n*/)
+{
+    return ADJUSTMODE(TRUE, TRUE);
+}
 
-int DELGMODE(int /*f*/, int /*n*/) { return ADJUSTMODE(FALSE, TRUE); }
+int DELGMODE(int /*f*/, int /*n*/)
+{
+    return ADJUSTMODE(FALSE, TRUE);
+}

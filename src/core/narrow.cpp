@@ -1,11 +1,11 @@
 // Narrowing: the buffer is cut down to the whole lines of the region by unhooking the lines
 // above and below it into two chains, and widening hooks them back in. Only links change, so
 // both cost time in the number of panes, not in the size of the text.
+#include "basic.hpp"
 #include "display.hpp"
 #include "globals.hpp"
 #include "line.hpp"
 #include "region.hpp"
-#include "basic.hpp"
 
 namespace {
 

@@ -17,9 +17,15 @@
 
 namespace {
 
-bool view_mode() { return (curbp->b_mode & MODE_VIEW) != 0; }
+bool view_mode()
+{
+    return (curbp->b_mode & MODE_VIEW) != 0;
+}
 
-bool is_blank(int c) { return c == ' ' || c == '\t'; }
+bool is_blank(int c)
+{
+    return c == ' ' || c == '\t';
+}
 
 // Display column reached by the leading blanks and tabs of lp.
 int indentation(LINE* lp)
@@ -57,8 +63,7 @@ int SETCCOL(int pos)
     LINE* lp = curwp->w_dotp;
     int col = 0;
     int off = 0;
-    while (off < llength(lp) && col < pos)
-        col = next_column(col, lgetc(lp, off++));
+    while (off < llength(lp) && col < pos) col = next_column(col, lgetc(lp, off++));
     curwp->w_doto = off;
     return col >= pos ? TRUE : FALSE;
 }
@@ -66,16 +71,14 @@ int SETCCOL(int pos)
 int FINDCOL(LINE* lp, int pos)
 {
     int col = 0;
-    for (int off = 0; off < pos && off < llength(lp); ++off)
-        col = next_column(col, lgetc(lp, off));
+    for (int off = 0; off < pos && off < llength(lp); ++off) col = next_column(col, lgetc(lp, off));
     return col;
 }
 
 long GETLINENUM(BUFFER* bp, LINE* sline)
 {
     long number = 1;
-    for (LINE* lp = lforw(bp->b_linep); lp != bp->b_linep && lp != sline; lp = lforw(lp))
-        ++number;
+    for (LINE* lp = lforw(bp->b_linep); lp != bp->b_linep && lp != sline; lp = lforw(lp)) ++number;
     return number;
 }
 
@@ -145,8 +148,7 @@ int QUOTE(int /*f*/, int n)
         char name[NKEYNAME];
         CMDSTR(c, name);
         int status = TRUE;
-        while (n-- > 0 && status == TRUE)
-            status = LINSTR(name);
+        while (n-- > 0 && status == TRUE) status = LINSTR(name);
         return status;
     }
     return LINSERT(n, ECTOC(c) & 0xFF);
@@ -224,11 +226,9 @@ int DEBLANK(int /*f*/, int /*n*/)
         return RDONLY();
     LINE* header = curbp->b_linep;
     LINE* lp = curwp->w_dotp;
-    while (llength(lp) == 0 && lback(lp) != header)
-        lp = lback(lp);
+    while (llength(lp) == 0 && lback(lp) != header) lp = lback(lp);
     long count = 0;
-    for (LINE* next = lforw(lp); next != header && llength(next) == 0; next = lforw(next))
-        ++count;
+    for (LINE* next = lforw(lp); next != header && llength(next) == 0; next = lforw(next)) ++count;
     if (count == 0)
         return TRUE;
     curwp->w_dotp = lforw(lp);
@@ -339,6 +339,12 @@ int put_string(int f, int n, const char* prompt, int (*put)(const char*))
 
 }  // namespace
 
-int ISTRING(int f, int n) { return put_string(f, n, "String to insert: ", LINSTR); }
+int ISTRING(int f, int n)
+{
+    return put_string(f, n, "String to insert: ", LINSTR);
+}
 
-int OVSTRING(int f, int n) { return put_string(f, n, "String to overwrite: ", LOVER); }
+int OVSTRING(int f, int n)
+{
+    return put_string(f, n, "String to overwrite: ", LOVER);
+}

@@ -7,16 +7,16 @@
 #include "records.hpp"
 
 // Column operations.
-int GETCCOL(int bflg);              // column of the dot (bflg TRUE: of the first non-blank before it)
-int SETCCOL(int pos);               // dot to the first character reaching column pos; TRUE if reached
-int FINDCOL(LINE* lp, int pos);     // display column of byte offset pos in lp
+int GETCCOL(int bflg);           // column of the dot (bflg TRUE: of the first non-blank before it)
+int SETCCOL(int pos);            // dot to the first character reaching column pos; TRUE if reached
+int FINDCOL(LINE* lp, int pos);  // display column of byte offset pos in lp
 long GETLINENUM(BUFFER* bp, LINE* sline);  // line number from 1; the header is one past the last
 
 // C mode (fence.cpp).
-int CINSERT();                      // line break with C indentation
-int INSBRACE(int n, int c);         // closing fence c, n times, aligned with its opening line
-int INSPOUND();                     // "#", moved to column 0 after leading blanks
-int FMATCH(int ch);                 // briefly show the fence matching ch, when in the pane
+int CINSERT();               // line break with C indentation
+int INSBRACE(int n, int c);  // closing fence c, n times, aligned with its opening line
+int INSPOUND();              // "#", moved to column 0 after leading blanks
+int FMATCH(int ch);          // briefly show the fence matching ch, when in the pane
 
 // Colour number for an upper-case colour name, or -1 (modes.cpp).
 int LOOKUP_COLOR(const char* name);

@@ -16,7 +16,10 @@
 
 namespace {
 
-bool view_mode() { return (curbp->b_mode & MODE_VIEW) != 0; }
+bool view_mode()
+{
+    return (curbp->b_mode & MODE_VIEW) != 0;
+}
 
 // The region's line count with its status: FALSE (message written) when there is no region.
 int region_lines(long* count)
@@ -58,7 +61,10 @@ void end_line_command()
     LCHANGE(WIN_EDIT);
 }
 
-int tab_width() { return tabsize > 0 ? tabsize : 1; }
+int tab_width()
+{
+    return tabsize > 0 ? tabsize : 1;
+}
 
 // Replaces the tab at the dot by blanks to the next tab stop, counted by bytes from ccol; the
 // dot stays before them.
@@ -94,8 +100,9 @@ int case_region(RegionCase kind)
             continue;
         }
         int c = lgetc(lp, off);
-        lputc(lp, off, kind == RegionCase::lower ? LOWERC(static_cast<unsigned char>(c))
-                                                 : UPPERC(static_cast<unsigned char>(c)));
+        lputc(lp, off,
+              kind == RegionCase::lower ? LOWERC(static_cast<unsigned char>(c))
+                                        : UPPERC(static_cast<unsigned char>(c)));
         ++off;
     }
     return TRUE;
@@ -229,9 +236,15 @@ int COPYREGION(int /*f*/, int /*n*/)
     return TRUE;
 }
 
-int LOWERREGION(int /*f*/, int /*n*/) { return case_region(RegionCase::lower); }
+int LOWERREGION(int /*f*/, int /*n*/)
+{
+    return case_region(RegionCase::lower);
+}
 
-int UPPERREGION(int /*f*/, int /*n*/) { return case_region(RegionCase::upper); }
+int UPPERREGION(int /*f*/, int /*n*/)
+{
+    return case_region(RegionCase::upper);
+}
 
 int INDENT_REGION(int f, int n)
 {
@@ -383,8 +396,7 @@ int TRIM(int f, int n)
         LINE* lp = curwp->w_dotp;
         int doto = curwp->w_doto;
         int keep = llength(lp);
-        while (keep > doto && (lgetc(lp, keep - 1) == ' ' || lgetc(lp, keep - 1) == '\t'))
-            --keep;
+        while (keep > doto && (lgetc(lp, keep - 1) == ' ' || lgetc(lp, keep - 1) == '\t')) --keep;
         if (keep < llength(lp)) {
             // Deleting, rather than cutting the length, keeps other panes' positions valid.
             curwp->w_doto = keep;

@@ -16,10 +16,10 @@ struct REGION
 // b_botline, each chain ending in a null l_fp. The first line of each chain keeps the chain's
 // last line in its l_bp, so that widening relinks in constant time.
 
-int GETREGION(REGION* rp);               // TRUE, or FALSE with a message
-int REGLINES();                          // lines the region touches; dot to its start
-char* REGTOSTR(char* buf, REGION* rp);   // buf needs r_size + 1 bytes; line ends as 0x0D
-char* GETREG(char* buf);                 // $region: at most 127 characters, or "ERROR"
+int GETREGION(REGION* rp);              // TRUE, or FALSE with a message
+int REGLINES();                         // lines the region touches; dot to its start
+char* REGTOSTR(char* buf, REGION* rp);  // buf needs r_size + 1 bytes; line ends as 0x0D
+char* GETREG(char* buf);                // $region: at most 127 characters, or "ERROR"
 
 // Commands.
 int KILLREGION(int f, int n);     // kill-region

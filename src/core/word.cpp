@@ -18,15 +18,30 @@
 
 namespace {
 
-bool view_mode() { return (curbp->b_mode & MODE_VIEW) != 0; }
+bool view_mode()
+{
+    return (curbp->b_mode & MODE_VIEW) != 0;
+}
 
-bool forw() { return FORWCHAR(FALSE, 1) == TRUE; }
-bool back() { return BACKCHAR(FALSE, 1) == TRUE; }
+bool forw()
+{
+    return FORWCHAR(FALSE, 1) == TRUE;
+}
+bool back()
+{
+    return BACKCHAR(FALSE, 1) == TRUE;
+}
 
-bool at_line_end() { return curwp->w_doto == llength(curwp->w_dotp); }
+bool at_line_end()
+{
+    return curwp->w_doto == llength(curwp->w_dotp);
+}
 
 // The byte at the dot; a line end reads as a carriage return.
-int dot_char() { return at_line_end() ? '\r' : lgetc(curwp->w_dotp, curwp->w_doto); }
+int dot_char()
+{
+    return at_line_end() ? '\r' : lgetc(curwp->w_dotp, curwp->w_doto);
+}
 
 void reset_sideways_scroll()
 {
@@ -132,11 +147,20 @@ int BACKWORD(int f, int n)
     return FORWCHAR(FALSE, 1);
 }
 
-int UPPERWORD(int /*f*/, int n) { return case_words(n, WordCase::upper); }
+int UPPERWORD(int /*f*/, int n)
+{
+    return case_words(n, WordCase::upper);
+}
 
-int LOWERWORD(int /*f*/, int n) { return case_words(n, WordCase::lower); }
+int LOWERWORD(int /*f*/, int n)
+{
+    return case_words(n, WordCase::lower);
+}
 
-int CAPWORD(int /*f*/, int n) { return case_words(n, WordCase::capital); }
+int CAPWORD(int /*f*/, int n)
+{
+    return case_words(n, WordCase::capital);
+}
 
 int DELFWORD(int /*f*/, int n)
 {
@@ -290,8 +314,7 @@ int FILLPARA(int /*f*/, int /*n*/)
 
     // A buffer without word characters leaves the dot on the header line: nothing to fill.
     long total = 0;
-    for (LINE* lp = first; lp != end && lp != header; lp = lforw(lp))
-        total += llength(lp) + 1;
+    for (LINE* lp = first; lp != end && lp != header; lp = lforw(lp)) total += llength(lp) + 1;
     if (total == 0)
         return TRUE;
 

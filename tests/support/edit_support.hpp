@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "batch/batch.hpp"
-
 #include "editor_fixture.hpp"
 #include "globals.hpp"
 #include "line.hpp"
@@ -44,12 +43,14 @@ inline std::ostream& operator<<(std::ostream& os, const Pos& p)
 inline int line_index(LINE* lp)
 {
     int index = 0;
-    for (LINE* p = lforw(curbp->b_linep); p != lp && p != curbp->b_linep; p = lforw(p))
-        ++index;
+    for (LINE* p = lforw(curbp->b_linep); p != lp && p != curbp->b_linep; p = lforw(p)) ++index;
     return index;
 }
 
-inline Pos dot() { return {line_index(curwp->w_dotp), curwp->w_doto}; }
+inline Pos dot()
+{
+    return {line_index(curwp->w_dotp), curwp->w_doto};
+}
 
 inline void set_dot(Pos p)
 {
@@ -63,7 +64,10 @@ inline void set_mark(int k, Pos p)
     curwp->w_marko[k] = p.off;
 }
 
-inline Pos mark(int k) { return {line_index(curwp->w_markp[k]), curwp->w_marko[k]}; }
+inline Pos mark(int k)
+{
+    return {line_index(curwp->w_markp[k]), curwp->w_marko[k]};
+}
 
 // The text of the current kill buffer in text order.
 inline std::string current_kill()
@@ -103,7 +107,6 @@ inline void check_structure()
     check_positions();
 }
 
-
 // One command for the bad-input sweep; input is fed to it when it reads a key or an answer.
 struct SweepCommand
 {
@@ -127,12 +130,9 @@ inline void sweep(const std::vector<SweepCommand>& commands)
         bool view;
     };
     const State states[] = {
-        {"start", text, {0, 0}, false},
-        {"middle", text, {2, 3}, false},
-        {"end", text, {4, 0}, false},
-        {"last line end", text, {3, 9}, false},
-        {"empty buffer", {}, {0, 0}, false},
-        {"view mode", text, {2, 3}, true},
+        {"start", text, {0, 0}, false},      {"middle", text, {2, 3}, false},
+        {"end", text, {4, 0}, false},        {"last line end", text, {3, 9}, false},
+        {"empty buffer", {}, {0, 0}, false}, {"view mode", text, {2, 3}, true},
     };
     struct Arg
     {
@@ -144,8 +144,8 @@ inline void sweep(const std::vector<SweepCommand>& commands)
         for (const State& state : states)
             for (const Arg& arg : args)
                 for (bool with_mark : {false, true}) {
-                    SCOPED_TRACE(std::string(command.name) + " at " + state.name + " f=" +
-                                 std::to_string(arg.f) + " n=" + std::to_string(arg.n) +
+                    SCOPED_TRACE(std::string(command.name) + " at " + state.name +
+                                 " f=" + std::to_string(arg.f) + " n=" + std::to_string(arg.n) +
                                  (with_mark ? " with mark" : " no mark"));
                     fresh(state.text, state.dot);
                     if (with_mark)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Control and 8-bit characters: control characters show as ^X, a UTF-8 character as itself, and a
-# byte that is no UTF-8 (a C1 code) as a character of its own, never raw.
+# Control and 8-bit characters: control characters show as ^X; a UTF-8 character shows as itself
+# in the first of its byte cells, the others blank; a byte that is no UTF-8 (a C1 code) shows as a
+# character of its own, never raw.
 source "$(dirname "$0")/tmux_lib.bash" "$1"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
@@ -10,8 +11,8 @@ wait_for 'a^Ab'
 keys Enter 'caf'
 tm send-keys -t kavro -H c3 a9
 keys '!'
-wait_for 'café!'
-row 1 'café!'
+wait_for 'café !'
+row 1 'café !'
 keys Enter 'x'
 tm send-keys -t kavro -H 85
 keys 'y'

@@ -9,18 +9,22 @@ row 0 'hello world'
 row 1 'second'
 row 22 "=*== KavroWrite 3.12 () == main $(printf '=%.0s' $(seq 1 48))"
 
-# Home, End and the arrows arrive as the editor's keys.
-keys Home 'X' End 'Y' Left Left 'Q'
-wait_for 'XsecondQY'
-row 1 'XsecondQY'
-keys Up Home 'top:'
-wait_for 'top:hello world'
+# The arrows, Home (beginning of the buffer) and Delete arrive as the editor's keys.
+keys Left Left Left 'Q'
+wait_for 'secQond'
+keys Up 'U'
+wait_for 'hellUo world'
+keys Home 'X' DC
+wait_for 'XellUo world'
+row 0 'XellUo world'
+row 1 'secQond'
 
-# Two panes on one buffer.
+# Two panes on one buffer: 10 rows above, 11 below, a mode line under each.
 keys C-x 2
 wait_for ' *   KavroWrite'
-row 11 "==== KavroWrite 3.12 () == main $(printf '=%.0s' $(seq 1 48))" 2>/dev/null || true
-screen | grep -c 'KavroWrite 3.12' | grep -qx 2 || { echo "--- expected two mode lines"; failed=1; }
+row 10 "=*== KavroWrite 3.12 () == main $(printf '=%.0s' $(seq 1 48))"
+row 11 'XellUo world'
+row 22 ' *   KavroWrite 3.12 ()    main'
 
 # Leaving asks about the changed buffer; the terminal comes back.
 keys C-x C-c

@@ -1,11 +1,12 @@
 // Cursor motion: character, line, page and paragraph motion at the ends of lines and of the
 // buffer, the goal column of vertical runs, goto-line and the sixteen marks. After every case
 // the line ring and every position must still be whole.
+#include "basic.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "basic.hpp"
 #include "edit_support.hpp"
 
 namespace {
@@ -14,7 +15,7 @@ using namespace edit;
 
 class Basic : public ::testing::Test
 {
-protected:
+   protected:
     void SetUp() override { start_editor(24, 80); }
 };
 
@@ -35,7 +36,14 @@ TEST_F(Basic, MotionAtLineAndBufferEnds)
     const Lines two = {"abc", "de"};
     const MotionCase cases[] = {
         {"forward over a line end", two, {0, 3}, FORWCHAR, FALSE, 1, TRUE, {1, 0}},
-        {"forward from the last line end onto the header", two, {1, 2}, FORWCHAR, FALSE, 1, TRUE, {2, 0}},
+        {"forward from the last line end onto the header",
+         two,
+         {1, 2},
+         FORWCHAR,
+         FALSE,
+         1,
+         TRUE,
+         {2, 0}},
         {"forward at the end of the buffer", two, {2, 0}, FORWCHAR, FALSE, 1, FALSE, {2, 0}},
         {"forward 32767 stops at the end", two, {0, 1}, FORWCHAR, TRUE, 32767, FALSE, {2, 0}},
         {"forward 0 moves nothing", two, {0, 1}, FORWCHAR, TRUE, 0, TRUE, {0, 1}},
@@ -55,14 +63,35 @@ TEST_F(Basic, MotionAtLineAndBufferEnds)
         {"end-of-file", two, {0, 1}, GOTOEOB, FALSE, 1, TRUE, {2, 0}},
         {"end-of-file in an empty buffer", {}, {0, 0}, GOTOEOB, FALSE, 1, TRUE, {0, 0}},
         {"next-line in an empty buffer", {}, {0, 0}, FORWLINE, FALSE, 1, FALSE, {0, 0}},
-        {"next-line from the last line reaches the header", two, {1, 1}, FORWLINE, FALSE, 1, TRUE, {2, 0}},
+        {"next-line from the last line reaches the header",
+         two,
+         {1, 1},
+         FORWLINE,
+         FALSE,
+         1,
+         TRUE,
+         {2, 0}},
         {"next-line on the header", two, {2, 0}, FORWLINE, FALSE, 1, FALSE, {2, 0}},
         {"next-line 32767", two, {0, 0}, FORWLINE, TRUE, 32767, TRUE, {2, 0}},
         {"next-line 0 keeps the line", two, {0, 2}, FORWLINE, TRUE, 0, TRUE, {0, 2}},
         {"next-line -1 goes up", two, {1, 1}, FORWLINE, TRUE, -1, TRUE, {0, 1}},
         {"previous-line from the first line", two, {0, 2}, BACKLINE, FALSE, 1, FALSE, {0, 2}},
-        {"previous-line 32767 stops on the first line", two, {2, 0}, BACKLINE, TRUE, 32767, TRUE, {0, 0}},
-        {"previous-line onto a shorter line", {"ab", "cdef"}, {1, 4}, BACKLINE, FALSE, 1, TRUE, {0, 2}},
+        {"previous-line 32767 stops on the first line",
+         two,
+         {2, 0},
+         BACKLINE,
+         TRUE,
+         32767,
+         TRUE,
+         {0, 0}},
+        {"previous-line onto a shorter line",
+         {"ab", "cdef"},
+         {1, 4},
+         BACKLINE,
+         FALSE,
+         1,
+         TRUE,
+         {0, 2}},
         {"goto-line 1 in an empty buffer", {}, {0, 0}, GOTOLINE, TRUE, 1, FALSE, {0, 0}},
         {"goto-line 0", two, {1, 1}, GOTOLINE, TRUE, 0, FALSE, {1, 1}},
         {"goto-line negative", two, {1, 1}, GOTOLINE, TRUE, -4, FALSE, {1, 1}},
@@ -145,8 +174,7 @@ TEST_F(Basic, GotoLineKeepsTheGoalOfAVerticalRun)
 TEST_F(Basic, Paging)
 {
     Lines text;
-    for (int i = 0; i < 10; ++i)
-        text.push_back("line " + std::to_string(i));
+    for (int i = 0; i < 10; ++i) text.push_back("line " + std::to_string(i));
     struct Case
     {
         const char* name;
@@ -219,9 +247,19 @@ TEST_F(Basic, Paragraphs)
         {"next-paragraph -1 goes back", text, "", {1, 3}, GOTOEOP, -1, {0, 0}},
         {"previous-paragraph 32767", text, "", {5, 2}, GOTOBOP, 32767, {0, 0}},
         {"previous-paragraph stops after a formatter line",
-         {"text", ".pp", "body one", "body two"}, ".", {3, 2}, GOTOBOP, 1, {2, 0}},
+         {"text", ".pp", "body one", "body two"},
+         ".",
+         {3, 2},
+         GOTOBOP,
+         1,
+         {2, 0}},
         {"next-paragraph stops before a formatter line",
-         {"body one", "body two", ".pp", "text"}, ".", {0, 0}, GOTOEOP, 1, {1, 8}},
+         {"body one", "body two", ".pp", "text"},
+         ".",
+         {0, 0},
+         GOTOEOP,
+         1,
+         {1, 8}},
         {"paragraphs of an empty buffer", {}, "", {0, 0}, GOTOEOP, 1, {0, 0}},
         {"previous-paragraph in an empty buffer", {}, "", {0, 0}, GOTOBOP, 3, {0, 0}},
     };
@@ -278,6 +316,26 @@ TEST_F(Basic, MarkAtTheEndOfTheBuffer)
     EXPECT_EQ(run(GOTOMARK, TRUE, 2), TRUE);
     EXPECT_EQ(curwp->w_dotp, curbp->b_linep);
     check_structure();
+}
+
+TEST_F(Basic, GotoLinePrompts)
+{
+    fresh({"a", "b", "c"});
+    batch_set_input("3\r");
+    EXPECT_EQ(run(GOTOLINE), TRUE);
+    EXPECT_EQ(dot(), (Pos{2, 0}));
+    auto messages = take_messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front(), "Line to GOTO: ");
+
+    batch_set_input("\x07");
+    EXPECT_NE(run(GOTOLINE), TRUE);
+    EXPECT_EQ(last_message(), "[Aborted]");
+    EXPECT_EQ(dot(), (Pos{2, 0}));
+
+    batch_set_input("0\r");
+    EXPECT_EQ(run(GOTOLINE), FALSE);
+    EXPECT_EQ(dot(), (Pos{2, 0}));
 }
 
 }  // namespace

@@ -2,12 +2,13 @@
 // breaking lines with C-mode indentation, closing fences and "#", fences, blank lines, the
 // deletion and kill commands with the continuing-kill rule, modes and colours, messages and
 // strings; and every command given bad input at the edges of the buffer.
+#include "random.hpp"
+
 #include <gtest/gtest.h>
 
 #include "basic.hpp"
 #include "edit_support.hpp"
 #include "exec.hpp"
-#include "random.hpp"
 #include "line.hpp"
 #include "term.hpp"
 
@@ -17,13 +18,16 @@ using namespace edit;
 
 class Random : public ::testing::Test
 {
-protected:
+   protected:
     void SetUp() override { start_editor(24, 80); }
 };
 
 TEST_F(Random, ColumnOperations)
 {
-    fresh({"a\tb\x01" "c", "xyz"}, {0, 3});
+    fresh({"a\tb\x01"
+           "c",
+           "xyz"},
+          {0, 3});
     EXPECT_EQ(GETCCOL(FALSE), 9);
     EXPECT_EQ(FINDCOL(curwp->w_dotp, 5), 12);
     EXPECT_EQ(FINDCOL(curwp->w_dotp, 2), 8);
@@ -67,7 +71,10 @@ TEST_F(Random, BufferPosition)
         const char* message;
     };
     const Case cases[] = {
-        {"end of a ten-line buffer", ten, {10, 0}, "Line 11/11 Col 0/0 Char 50/50 (100%) char = 0xD"},
+        {"end of a ten-line buffer",
+         ten,
+         {10, 0},
+         "Line 11/11 Col 0/0 Char 50/50 (100%) char = 0xD"},
         {"after a tab", {"ab\tc", "xyz"}, {0, 3}, "Line 1/3 Col 8/9 Char 3/9 (33%) char = 0x63"},
         {"at a line end", {"ab", "xyz"}, {1, 3}, "Line 2/3 Col 3/3 Char 6/7 (85%) char = 0xD"},
         {"empty buffer", {}, {0, 0}, "Line 1/1 Col 0/0 Char 0/0 (0%) char = 0xD"},
@@ -168,10 +175,25 @@ TEST_F(Random, CModeNewline)
     stabsize = 0;
     run_edit_cases(
         {
-            {"after a brace and blanks", {"\tif (x) {  "}, {0, 11}, TRUE, {"\tif (x) {", "\t\t"}, {1, 2}},
+            {"after a brace and blanks",
+             {"\tif (x) {  "},
+             {0, 11},
+             TRUE,
+             {"\tif (x) {", "\t\t"},
+             {1, 2}},
             {"in the middle of text", {"\tfoo bar"}, {0, 4}, TRUE, {"\tfoo", " bar"}, {1, 0}},
-            {"indentation of the line above", {"    int a;"}, {0, 10}, TRUE, {"    int a;", "    "}, {1, 4}},
-            {"skips empty lines above", {"  x;", "", ""}, {2, 0}, TRUE, {"  x;", "", "", "  "}, {3, 2}},
+            {"indentation of the line above",
+             {"    int a;"},
+             {0, 10},
+             TRUE,
+             {"    int a;", "    "},
+             {1, 4}},
+            {"skips empty lines above",
+             {"  x;", "", ""},
+             {2, 0},
+             TRUE,
+             {"  x;", "", "", "  "},
+             {3, 2}},
             {"brace at the start of the buffer", {"{"}, {0, 1}, TRUE, {"{", "\t"}, {1, 1}},
             {"nothing above to copy", {""}, {0, 0}, TRUE, {"", ""}, {1, 0}},
         },
@@ -203,12 +225,30 @@ TEST_F(Random, CModeClosingFence)
         Lines out;
     };
     const Case cases[] = {
-        {"brace lines up with its opening line", {"\tif (x) {", "\t\tfoo;", "\t\t"}, {2, 2}, '}', 1,
+        {"brace lines up with its opening line",
+         {"\tif (x) {", "\t\tfoo;", "\t\t"},
+         {2, 2},
+         '}',
+         1,
          {"\tif (x) {", "\t\tfoo;", "\t}"}},
-        {"opening brace first in the buffer", {"{", "    x;", "    "}, {2, 4}, '}', 1, {"{", "    x;", "}"}},
-        {"nested braces", {"  {", "    {", "    }", "      "}, {3, 6}, '}', 1,
+        {"opening brace first in the buffer",
+         {"{", "    x;", "    "},
+         {2, 4},
+         '}',
+         1,
+         {"{", "    x;", "}"}},
+        {"nested braces",
+         {"  {", "    {", "    }", "      "},
+         {3, 6},
+         '}',
+         1,
          {"  {", "    {", "    }", "  }"}},
-        {"tabs then blanks to reach the column", {"\t\t   {", ""}, {1, 0}, '}', 1, {"\t\t   {", "\t\t   }"}},
+        {"tabs then blanks to reach the column",
+         {"\t\t   {", ""},
+         {1, 0},
+         '}',
+         1,
+         {"\t\t   {", "\t\t   }"}},
         {"text before the dot", {"x"}, {0, 1}, '}', 1, {"x}"}},
         {"no opening fence", {"  "}, {0, 2}, '}', 1, {"  }"}},
         {"parenthesis", {"foo(a,", "      "}, {1, 6}, ')', 1, {"foo(a,", ")"}},
@@ -250,7 +290,10 @@ TEST_F(Random, TypingInCMode)
 }
 
 int sleeps = 0;
-int count_sleep(int) { return ++sleeps; }
+int count_sleep(int)
+{
+    return ++sleeps;
+}
 
 TEST_F(Random, FlashingTheMatchingFence)
 {
@@ -316,8 +359,20 @@ TEST_F(Random, NewlineAndIndent)
 {
     run_edit_cases(
         {
-            {"copies tabs and blanks", {"\t  foo bar"}, {0, 7}, TRUE, {"\t  foo ", "\t  bar"}, {1, 3}},
-            {"twice", {"\t  foo bar"}, {0, 7}, TRUE, {"\t  foo ", "\t  ", "\t  bar"}, {2, 3}, TRUE, 2},
+            {"copies tabs and blanks",
+             {"\t  foo bar"},
+             {0, 7},
+             TRUE,
+             {"\t  foo ", "\t  bar"},
+             {1, 3}},
+            {"twice",
+             {"\t  foo bar"},
+             {0, 7},
+             TRUE,
+             {"\t  foo ", "\t  ", "\t  bar"},
+             {2, 3},
+             TRUE,
+             2},
             {"the whole line's indentation", {"    ab"}, {0, 1}, TRUE, {" ", "       ab"}, {1, 4}},
             {"no indentation", {"ab"}, {0, 1}, TRUE, {"a", "b"}, {1, 0}},
             {"negative", {"ab"}, {0, 1}, FALSE, {"ab"}, {0, 1}, TRUE, -1},
@@ -329,7 +384,12 @@ TEST_F(Random, DeleteBlankLines)
 {
     run_edit_cases(
         {
-            {"on one of three empty lines", {"a", "", "", "", "b"}, {2, 0}, TRUE, {"a", "b"}, {1, 0}},
+            {"on one of three empty lines",
+             {"a", "", "", "", "b"},
+             {2, 0},
+             TRUE,
+             {"a", "b"},
+             {1, 0}},
             {"on a text line", {"a", "", "", "", "b"}, {0, 1}, TRUE, {"a", "b"}, {1, 0}},
             {"none to delete", {"a", "b"}, {0, 0}, TRUE, {"a", "b"}, {0, 0}},
             {"at the end of the buffer", {"a", "", ""}, {2, 0}, TRUE, {"a"}, {1, 0}},
@@ -348,7 +408,14 @@ TEST_F(Random, DeleteCharacters)
             {"forward at the end of the buffer", {"ab"}, {1, 0}, FALSE, {"ab"}, {1, 0}},
             {"forward 0", {"ab"}, {0, 0}, TRUE, {"ab"}, {0, 0}, TRUE, 0},
             {"forward -2 deletes backward", {"abc"}, {0, 3}, TRUE, {"a"}, {0, 1}, TRUE, -2},
-            {"forward 32767 deletes what there is", {"ab", "c"}, {0, 1}, FALSE, {"a"}, {0, 1}, TRUE, 32767},
+            {"forward 32767 deletes what there is",
+             {"ab", "c"},
+             {0, 1},
+             FALSE,
+             {"a"},
+             {0, 1},
+             TRUE,
+             32767},
         },
         [](int f, int n) { return run(FORWDEL, f, n); });
     run_edit_cases(
@@ -356,7 +423,14 @@ TEST_F(Random, DeleteCharacters)
             {"backward", {"abc"}, {0, 2}, TRUE, {"ac"}, {0, 1}},
             {"backward over a line end", {"ab", "cd"}, {1, 0}, TRUE, {"abcd"}, {0, 2}},
             {"backward at the start of the buffer", {"ab"}, {0, 0}, FALSE, {"ab"}, {0, 0}},
-            {"backward past the start deletes nothing", {"abc"}, {0, 2}, FALSE, {"abc"}, {0, 0}, TRUE, 5},
+            {"backward past the start deletes nothing",
+             {"abc"},
+             {0, 2},
+             FALSE,
+             {"abc"},
+             {0, 0},
+             TRUE,
+             5},
             {"backward -1 deletes forward", {"abc"}, {0, 0}, TRUE, {"bc"}, {0, 0}, TRUE, -1},
             {"backward from the end of the buffer", {"ab"}, {1, 0}, TRUE, {"ab"}, {0, 2}},
         },
@@ -382,7 +456,13 @@ TEST_F(Random, KillToEndOfLine)
         {"0: start of the line to the dot", {1, 2}, TRUE, 0, TRUE, {"one", "o", "three"}, "tw"},
         {"1: rest and the line end", {0, 1}, TRUE, 1, TRUE, {"otwo", "three"}, "ne\r"},
         {"2: rest and the next whole line", {0, 1}, TRUE, 2, TRUE, {"othree"}, "ne\rtwo\r"},
-        {"-1: back to the line start and one line before", {1, 2}, TRUE, -1, TRUE, {"o", "three"}, "one\rtw"},
+        {"-1: back to the line start and one line before",
+         {1, 2},
+         TRUE,
+         -1,
+         TRUE,
+         {"o", "three"},
+         "one\rtw"},
         {"more lines than the buffer has", {1, 0}, TRUE, 3, FALSE, text, ""},
         {"more lines before than there are", {1, 0}, TRUE, -2, FALSE, text, ""},
         {"32767", {0, 0}, TRUE, 32767, FALSE, text, ""},
@@ -420,23 +500,48 @@ TEST_F(Random, ConsecutiveKillsCollectInOneKill)
         std::string previous_kill;
     };
     const Case cases[] = {
-        {"backward then forward line kills", {"abcd"}, {0, 2}, {{KILLTEXT, TRUE, 0}, {KILLTEXT, FALSE, 1}}, "abcd", ""},
-        {"three killing forward deletions", {"abcd"}, {0, 0},
-         {{FORWDEL, TRUE, 1}, {FORWDEL, TRUE, 1}, {FORWDEL, TRUE, 1}}, "abc", ""},
-        {"killing backward deletions append", {"abc"}, {0, 3}, {{BACKDEL, TRUE, 1}, {BACKDEL, TRUE, 1}}, "cb", ""},
-        {"line kills across lines", {"ab", "cd"}, {0, 0}, {{KILLTEXT, FALSE, 1}, {KILLTEXT, FALSE, 1}, {KILLTEXT, FALSE, 1}},
-         "ab\rcd", ""},
-        {"a motion between starts a new kill", {"ab", "cd"}, {0, 0},
-         {{KILLTEXT, FALSE, 1}, {FORWCHAR, FALSE, 1}, {KILLTEXT, FALSE, 1}}, "cd", "ab"},
-        {"a plain deletion between starts a new kill", {"abcd"}, {0, 0},
-         {{FORWDEL, TRUE, 1}, {FORWDEL, FALSE, 1}, {FORWDEL, TRUE, 1}}, "c", "a"},
+        {"backward then forward line kills",
+         {"abcd"},
+         {0, 2},
+         {{KILLTEXT, TRUE, 0}, {KILLTEXT, FALSE, 1}},
+         "abcd",
+         ""},
+        {"three killing forward deletions",
+         {"abcd"},
+         {0, 0},
+         {{FORWDEL, TRUE, 1}, {FORWDEL, TRUE, 1}, {FORWDEL, TRUE, 1}},
+         "abc",
+         ""},
+        {"killing backward deletions append",
+         {"abc"},
+         {0, 3},
+         {{BACKDEL, TRUE, 1}, {BACKDEL, TRUE, 1}},
+         "cb",
+         ""},
+        {"line kills across lines",
+         {"ab", "cd"},
+         {0, 0},
+         {{KILLTEXT, FALSE, 1}, {KILLTEXT, FALSE, 1}, {KILLTEXT, FALSE, 1}},
+         "ab\rcd",
+         ""},
+        {"a motion between starts a new kill",
+         {"ab", "cd"},
+         {0, 0},
+         {{KILLTEXT, FALSE, 1}, {FORWCHAR, FALSE, 1}, {KILLTEXT, FALSE, 1}},
+         "cd",
+         "ab"},
+        {"a plain deletion between starts a new kill",
+         {"abcd"},
+         {0, 0},
+         {{FORWDEL, TRUE, 1}, {FORWDEL, FALSE, 1}, {FORWDEL, TRUE, 1}},
+         "c",
+         "a"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fresh(c.text, c.start);
         lastflag = 0;
-        for (const Step& step : c.steps)
-            run(step.fn, step.f, step.n);
+        for (const Step& step : c.steps) run(step.fn, step.f, step.n);
         EXPECT_EQ(current_kill(), c.kill);
         int current = kill_index;
         kill_index = (kill_index + NRING - 1) % NRING;
@@ -464,13 +569,18 @@ TEST_F(Random, ModesAndColours)
     const int f0 = gfcolor;
     const int b0 = gbcolor;
     const Case cases[] = {
-        {"a lower-case colour sets the background", "\x18mred\r", 0, 0, f0, 1, gfcolor, gbcolor, ""},
-        {"an upper-case first letter sets the foreground", "\x18mRed\r", 0, 0, 1, b0, gfcolor, gbcolor, ""},
+        {"a lower-case colour sets the background", "\x18mred\r", 0, 0, f0, 1, gfcolor, gbcolor,
+         ""},
+        {"an upper-case first letter sets the foreground", "\x18mRed\r", 0, 0, 1, b0, gfcolor,
+         gbcolor, ""},
         {"grey and gray differ", "\x18mGrey\r\x18mgray\r", 0, 0, 7, 8, gfcolor, gbcolor, ""},
         {"a mode name", "\x18mwrap\r", MODE_WRAP, 0, f0, b0, gfcolor, gbcolor, ""},
-        {"deleting a mode", "\x18mwrap\r\x18mcmode\r\x18\x0dWRAP\r", MODE_CMODE, 0, f0, b0, gfcolor, gbcolor, ""},
-        {"over then rep keeps rep", "\x1bmover\r\x1bmrep\r", 0, MODE_REP, f0, b0, gfcolor, gbcolor, ""},
-        {"rep then over keeps over", "\x18mrep\r\x18mover\r", MODE_OVER, 0, f0, b0, gfcolor, gbcolor, ""},
+        {"deleting a mode", "\x18mwrap\r\x18mcmode\r\x18\x0dWRAP\r", MODE_CMODE, 0, f0, b0, gfcolor,
+         gbcolor, ""},
+        {"over then rep keeps rep", "\x1bmover\r\x1bmrep\r", 0, MODE_REP, f0, b0, gfcolor, gbcolor,
+         ""},
+        {"rep then over keeps over", "\x18mrep\r\x18mover\r", MODE_OVER, 0, f0, b0, gfcolor,
+         gbcolor, ""},
         {"global colours", "\x1bmBlue\r\x1bmcyan\r", 0, 0, f0, b0, 4, 6, ""},
         {"no such mode", "\x18mbogus\r", 0, 0, f0, b0, gfcolor, gbcolor, "No such mode!"},
     };
@@ -561,7 +671,8 @@ TEST_F(Random, BadInputKeepsTheBufferWhole)
     });
     // In C mode the line break and the fences take their own paths.
     sweep({
-        {"newline in C mode", [](int f, int n) {
+        {"newline in C mode",
+         [](int f, int n) {
              curbp->b_mode |= MODE_CMODE;
              return NEWLINE(f, n);
          }},

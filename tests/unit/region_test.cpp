@@ -1,6 +1,8 @@
 // Regions: finding the text between dot and mark 0 in either order, the region commands on
 // regions of three lines, one line and none, the line commands with counts, narrowing and
 // widening with edits in between, and the refusals without a mark or in VIEW mode.
+#include "region.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "basic.hpp"
 #include "edit_support.hpp"
 #include "random.hpp"
-#include "region.hpp"
 #include "word.hpp"
 
 namespace {
@@ -17,7 +18,7 @@ using namespace edit;
 
 class Region : public ::testing::Test
 {
-protected:
+   protected:
     void SetUp() override { start_editor(24, 80); }
 };
 
@@ -82,10 +83,17 @@ TEST_F(Region, NoMarkIsReported)
         CommandFn fn;
     };
     const Command commands[] = {
-        {"kill-region", KILLREGION},   {"copy-region", COPYREGION},     {"case-region-lower", LOWERREGION},
-        {"case-region-upper", UPPERREGION}, {"narrow-to-region", NARROW}, {"indent-region", INDENT_REGION},
-        {"undent-region", UNDENT_REGION}, {"detab-region", DETAB},       {"entab-region", ENTAB},
-        {"trim-region", TRIM},         {"count-words", WORDCOUNT},
+        {"kill-region", KILLREGION},
+        {"copy-region", COPYREGION},
+        {"case-region-lower", LOWERREGION},
+        {"case-region-upper", UPPERREGION},
+        {"narrow-to-region", NARROW},
+        {"indent-region", INDENT_REGION},
+        {"undent-region", UNDENT_REGION},
+        {"detab-region", DETAB},
+        {"entab-region", ENTAB},
+        {"trim-region", TRIM},
+        {"count-words", WORDCOUNT},
     };
     const Lines text = {"\tab  ", "CD"};
     for (const Command& c : commands) {
@@ -100,8 +108,8 @@ TEST_F(Region, NoMarkIsReported)
 
 TEST_F(Region, ViewModeRefuses)
 {
-    const CommandFn commands[] = {KILLREGION, LOWERREGION, UPPERREGION, INDENT_REGION,
-                                  UNDENT_REGION, DETAB, ENTAB, TRIM};
+    const CommandFn commands[] = {KILLREGION,    LOWERREGION, UPPERREGION, INDENT_REGION,
+                                  UNDENT_REGION, DETAB,       ENTAB,       TRIM};
     const Lines text = {"\tab  ", "CD"};
     for (CommandFn fn : commands) {
         fresh(text, {0, 0});
@@ -128,7 +136,10 @@ struct CommandCase
     std::string kill;
 };
 
-void run_on_regions(const Lines& text, Pos dot_at, Pos mark_at, std::initializer_list<CommandCase> cases)
+void run_on_regions(const Lines& text,
+                    Pos dot_at,
+                    Pos mark_at,
+                    std::initializer_list<CommandCase> cases)
 {
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,39 +156,88 @@ const Lines sample = {"Alpha beta", "Gamma\tdelta", "  Epsilon  ", "zeta"};
 
 TEST_F(Region, CommandsOnThreeLines)
 {
-    run_on_regions(sample, {2, 4}, {0, 6}, {
-        {"kill", KILLREGION, FALSE, 1, {"Alpha silon  ", "zeta"}, "beta\rGamma\tdelta\r  Ep"},
-        {"copy", COPYREGION, FALSE, 1, sample, "beta\rGamma\tdelta\r  Ep"},
-        {"upper", UPPERREGION, FALSE, 1, {"Alpha BETA", "GAMMA\tDELTA", "  EPsilon  ", "zeta"}, ""},
-        {"lower", LOWERREGION, FALSE, 1, {"Alpha beta", "gamma\tdelta", "  epsilon  ", "zeta"}, ""},
-        {"indent", INDENT_REGION, FALSE, 1, {"\tAlpha beta", "\tGamma\tdelta", "\t  Epsilon  ", "zeta"}, ""},
-        {"indent 2", INDENT_REGION, TRUE, 2, {"\t\tAlpha beta", "\t\tGamma\tdelta", "\t\t  Epsilon  ", "zeta"}, ""},
-        {"undent without tabs", UNDENT_REGION, FALSE, 1, sample, ""},
-        {"detab", DETAB, FALSE, 1, {"Alpha beta", "Gamma   delta", "  Epsilon  ", "zeta"}, ""},
-        {"trim from the region start", TRIM, FALSE, 1, {"Alpha beta", "Gamma\tdelta", "  Epsilon", "zeta"}, ""},
-    });
+    run_on_regions(
+        sample, {2, 4}, {0, 6},
+        {
+            {"kill", KILLREGION, FALSE, 1, {"Alpha silon  ", "zeta"}, "beta\rGamma\tdelta\r  Ep"},
+            {"copy", COPYREGION, FALSE, 1, sample, "beta\rGamma\tdelta\r  Ep"},
+            {"upper",
+             UPPERREGION,
+             FALSE,
+             1,
+             {"Alpha BETA", "GAMMA\tDELTA", "  EPsilon  ", "zeta"},
+             ""},
+            {"lower",
+             LOWERREGION,
+             FALSE,
+             1,
+             {"Alpha beta", "gamma\tdelta", "  epsilon  ", "zeta"},
+             ""},
+            {"indent",
+             INDENT_REGION,
+             FALSE,
+             1,
+             {"\tAlpha beta", "\tGamma\tdelta", "\t  Epsilon  ", "zeta"},
+             ""},
+            {"indent 2",
+             INDENT_REGION,
+             TRUE,
+             2,
+             {"\t\tAlpha beta", "\t\tGamma\tdelta", "\t\t  Epsilon  ", "zeta"},
+             ""},
+            {"undent without tabs", UNDENT_REGION, FALSE, 1, sample, ""},
+            {"detab", DETAB, FALSE, 1, {"Alpha beta", "Gamma   delta", "  Epsilon  ", "zeta"}, ""},
+            {"trim from the region start",
+             TRIM,
+             FALSE,
+             1,
+             {"Alpha beta", "Gamma\tdelta", "  Epsilon", "zeta"},
+             ""},
+        });
 }
 
 TEST_F(Region, CommandsOnOneLine)
 {
-    run_on_regions(sample, {1, 5}, {1, 0}, {
-        {"kill", KILLREGION, FALSE, 1, {"Alpha beta", "\tdelta", "  Epsilon  ", "zeta"}, "Gamma"},
-        {"copy", COPYREGION, FALSE, 1, sample, "Gamma"},
-        {"upper", UPPERREGION, FALSE, 1, {"Alpha beta", "GAMMA\tdelta", "  Epsilon  ", "zeta"}, ""},
-        {"indent", INDENT_REGION, FALSE, 1, {"Alpha beta", "\tGamma\tdelta", "  Epsilon  ", "zeta"}, ""},
-        {"detab", DETAB, FALSE, 1, {"Alpha beta", "Gamma   delta", "  Epsilon  ", "zeta"}, ""},
-    });
+    run_on_regions(
+        sample, {1, 5}, {1, 0},
+        {
+            {"kill",
+             KILLREGION,
+             FALSE,
+             1,
+             {"Alpha beta", "\tdelta", "  Epsilon  ", "zeta"},
+             "Gamma"},
+            {"copy", COPYREGION, FALSE, 1, sample, "Gamma"},
+            {"upper",
+             UPPERREGION,
+             FALSE,
+             1,
+             {"Alpha beta", "GAMMA\tdelta", "  Epsilon  ", "zeta"},
+             ""},
+            {"indent",
+             INDENT_REGION,
+             FALSE,
+             1,
+             {"Alpha beta", "\tGamma\tdelta", "  Epsilon  ", "zeta"},
+             ""},
+            {"detab", DETAB, FALSE, 1, {"Alpha beta", "Gamma   delta", "  Epsilon  ", "zeta"}, ""},
+        });
 }
 
 TEST_F(Region, CommandsOnAnEmptyRegion)
 {
-    run_on_regions(sample, {2, 3}, {2, 3}, {
-        {"kill deletes nothing", KILLREGION, FALSE, 1, sample, ""},
-        {"copy", COPYREGION, FALSE, 1, sample, ""},
-        {"upper", UPPERREGION, FALSE, 1, sample, ""},
-        {"indent works on the dot's line", INDENT_REGION, FALSE, 1,
-         {"Alpha beta", "Gamma\tdelta", "\t  Epsilon  ", "zeta"}, ""},
-    });
+    run_on_regions(sample, {2, 3}, {2, 3},
+                   {
+                       {"kill deletes nothing", KILLREGION, FALSE, 1, sample, ""},
+                       {"copy", COPYREGION, FALSE, 1, sample, ""},
+                       {"upper", UPPERREGION, FALSE, 1, sample, ""},
+                       {"indent works on the dot's line",
+                        INDENT_REGION,
+                        FALSE,
+                        1,
+                        {"Alpha beta", "Gamma\tdelta", "\t  Epsilon  ", "zeta"},
+                        ""},
+                   });
     fresh(sample, {0, 0});
     set_mark(0, {0, 0});
     EXPECT_EQ(run(COPYREGION), TRUE);
@@ -211,32 +271,122 @@ TEST_F(Region, LineCommands)
         Lines out;
     };
     const Case cases[] = {
-        {"indent 2 skips directives in C mode", {"int a;", "#define X", "b;"}, {0, 0}, true, INDENT_REGION, TRUE, 2,
+        {"indent 2 skips directives in C mode",
+         {"int a;", "#define X", "b;"},
+         {0, 0},
+         true,
+         INDENT_REGION,
+         TRUE,
+         2,
          {"\t\tint a;", "#define X", "\t\tb;"}},
-        {"indent does not skip directives otherwise", {"#x", "y"}, {0, 0}, false, INDENT_REGION, FALSE, 1,
+        {"indent does not skip directives otherwise",
+         {"#x", "y"},
+         {0, 0},
+         false,
+         INDENT_REGION,
+         FALSE,
+         1,
          {"\t#x", "\ty"}},
-        {"undent removes tabs only", {"\t\tx", "  y", "\tz"}, {0, 0}, false, UNDENT_REGION, FALSE, 1,
+        {"undent removes tabs only",
+         {"\t\tx", "  y", "\tz"},
+         {0, 0},
+         false,
+         UNDENT_REGION,
+         FALSE,
+         1,
          {"\tx", "  y", "z"}},
-        {"undent 3 stops at the first non-tab", {"\t\tx", "\t \ty"}, {0, 0}, false, UNDENT_REGION, TRUE, 3,
+        {"undent 3 stops at the first non-tab",
+         {"\t\tx", "\t \ty"},
+         {0, 0},
+         false,
+         UNDENT_REGION,
+         TRUE,
+         3,
          {"x", " \ty"}},
-        {"detab a letter, a tab and a letter", {"a\tb"}, {0, 0}, false, DETAB, FALSE, 1, {"a       b"}},
-        {"detab with a count", {"\ta", "\tb", "\tc"}, {0, 0}, false, DETAB, TRUE, 2,
+        {"detab a letter, a tab and a letter",
+         {"a\tb"},
+         {0, 0},
+         false,
+         DETAB,
+         FALSE,
+         1,
+         {"a       b"}},
+        {"detab with a count",
+         {"\ta", "\tb", "\tc"},
+         {0, 0},
+         false,
+         DETAB,
+         TRUE,
+         2,
          {"        a", "        b", "\tc"}},
-        {"detab backward", {"\ta", "\tb", "\tc"}, {2, 0}, false, DETAB, TRUE, -2, {"\ta", "        b", "        c"}},
+        {"detab backward",
+         {"\ta", "\tb", "\tc"},
+         {2, 0},
+         false,
+         DETAB,
+         TRUE,
+         -2,
+         {"\ta", "        b", "        c"}},
         {"entab eight leading blanks", {"        x"}, {0, 0}, false, ENTAB, FALSE, 1, {"\tx"}},
-        {"entab a run ending on a tab stop", {"a       b"}, {0, 0}, false, ENTAB, FALSE, 1, {"a\tb"}},
-        {"entab keeps a single blank before a tab stop", {"abcdefg h"}, {0, 0}, false, ENTAB, FALSE, 1,
+        {"entab a run ending on a tab stop",
+         {"a       b"},
+         {0, 0},
+         false,
+         ENTAB,
+         FALSE,
+         1,
+         {"a\tb"}},
+        {"entab keeps a single blank before a tab stop",
+         {"abcdefg h"},
+         {0, 0},
+         false,
+         ENTAB,
+         FALSE,
+         1,
          {"abcdefg h"}},
         {"entab keeps trailing blanks", {"x     "}, {0, 0}, false, ENTAB, FALSE, 1, {"x     "}},
-        {"entab converts a run up to the tab stop it crosses", {"x         "}, {0, 0}, false, ENTAB, FALSE, 1,
+        {"entab converts a run up to the tab stop it crosses",
+         {"x         "},
+         {0, 0},
+         false,
+         ENTAB,
+         FALSE,
+         1,
          {"x\t  "}},
-        {"entab turns blanks and a tab into one tab", {"   \tx"}, {0, 0}, false, ENTAB, FALSE, 1, {"\tx"}},
-        {"trim 3 lines", {"a  ", "b\t", "c \t ", "d "}, {0, 0}, false, TRIM, TRUE, 3, {"a", "b", "c", "d "}},
+        {"entab turns blanks and a tab into one tab",
+         {"   \tx"},
+         {0, 0},
+         false,
+         ENTAB,
+         FALSE,
+         1,
+         {"\tx"}},
+        {"trim 3 lines",
+         {"a  ", "b\t", "c \t ", "d "},
+         {0, 0},
+         false,
+         TRIM,
+         TRUE,
+         3,
+         {"a", "b", "c", "d "}},
         {"trim backward", {"a  ", "b\t", "c  "}, {2, 0}, false, TRIM, TRUE, -2, {"a  ", "b", "c"}},
         {"trim never below the dot", {"ab   "}, {0, 3}, false, TRIM, TRUE, 1, {"ab "}},
-        {"a count beyond the buffer", {"\ta", "\tb"}, {0, 0}, false, DETAB, TRUE, 32767,
+        {"a count beyond the buffer",
+         {"\ta", "\tb"},
+         {0, 0},
+         false,
+         DETAB,
+         TRUE,
+         32767,
          {"        a", "        b"}},
-        {"a negative count beyond the buffer", {"a  ", "b  "}, {1, 0}, false, TRIM, TRUE, -32767, {"a", "b"}},
+        {"a negative count beyond the buffer",
+         {"a  ", "b  "},
+         {1, 0},
+         false,
+         TRIM,
+         TRUE,
+         -32767,
+         {"a", "b"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -374,6 +376,97 @@ TEST_F(SearchTest, ReverseSearchPromptAndLineEnd)
     EXPECT_EQ(std::string(pat), "c\rd");
     EXPECT_EQ(line_index(curwp->w_dotp), 0);
     EXPECT_EQ(curwp->w_doto, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Forward pattern searches agree with a backtracking regular-expression engine of the same
+// leftmost, longest-first semantics on many small random texts and patterns. This guards the
+// shortcuts of the matcher (skipping, remembered runs and failures) against wrong answers.
+TEST_F(SearchTest, ForwardMagicSearchAgreesWithAReferenceEngine)
+{
+    std::mt19937 random(12345);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const char* atoms[] = {"a", "b", "c", ".", "[ab]", "[^a]", "[b-c]", "\r"};
+    const char* closures[] = {"", "", "*", "+", "?"};
+    int compared = 0;
+    for (int round = 0; round < 3000; ++round) {
+        // A text of up to three short lines over a small alphabet.
+        std::vector<std::string> lines(static_cast<std::size_t>(1 + pick(3)));
+        for (std::string& line : lines)
+            for (int i = pick(9); i > 0; --i)
+                line += "abc"[pick(3)];
+        // A pattern of a few atoms, maybe anchored, maybe with one group.
+        std::string ours;
+        std::string theirs;
+        if (pick(4) == 0) {
+            ours += '^';
+            theirs += '^';
+        }
+        int atoms_count = 1 + pick(4);
+        int group_from = pick(2) == 0 ? pick(atoms_count) : -1;
+        int group_to = group_from < 0 ? -1 : group_from + pick(atoms_count - group_from);
+        for (int i = 0; i < atoms_count; ++i) {
+            if (i == group_from) {
+                ours += "\\(";
+                theirs += '(';
+            }
+            std::string atom = atoms[pick(8)];
+            std::string closure = atom == "\r" ? "" : closures[pick(5)];
+            ours += atom + closure;
+            theirs += (atom == "\r" ? std::string("\\r") : atom) + closure;
+            if (i == group_to) {
+                ours += "\\)";
+                theirs += ')';
+            }
+        }
+        if (pick(4) == 0) {
+            ours += '$';
+            theirs += '$';
+        }
+        SCOPED_TRACE("pattern " + theirs);
+
+        std::string whole;
+        for (const std::string& line : lines)
+            whole += line + '\r';
+        std::regex reference(theirs, std::regex::ECMAScript | std::regex::multiline);
+        std::smatch found;
+        bool expect = false;
+        auto from = whole.cbegin();
+        // The engine never starts a match at the end of the last line.
+        for (auto at = whole.cbegin(); at + 1 < whole.cend(); ++at) {
+            if (std::regex_search(at, whole.cend(), found, reference,
+                                  std::regex_constants::match_continuous |
+                                      (at == whole.cbegin() ? std::regex_constants::match_default
+                                                            : std::regex_constants::match_prev_avail))) {
+                expect = true;
+                from = at;
+                break;
+            }
+        }
+
+        set_text(lines);
+        curbp->b_mode = MODE_MAGIC | MODE_EXACT;
+        SETSEARCH(ours.c_str());
+        put_dot_at({0, 0});
+        int status = hunt(FORWARD);
+        ASSERT_EQ(status == TRUE, expect);
+        if (!expect)
+            continue;
+        ++compared;
+        std::string text_found = patmatch;
+        ASSERT_EQ(text_found, found.str(0));
+        int start = 0;
+        for (LINE* lp = lforw(curbp->b_linep); lp != matchline; lp = lforw(lp))
+            start += llength(lp) + 1;
+        ASSERT_EQ(start + matchoff, from - whole.cbegin());
+        if (group_from >= 0 && found[1].matched) {
+            ASSERT_EQ(std::string(grpmatch[1]), found.str(1));
+        }
+    }
+    EXPECT_GT(compared, 1000);
 }
 
 }  // namespace

@@ -1,0 +1,133 @@
+// Macro interpreter costs: a loop of 100,000 iterations of two command lines ("set" of a user
+// variable to itself plus 1) and a "!while" test, run as it stands, in a buffer of 100,000 more
+// lines and with 500 user variables set (the figures should stay the same); and a loop that
+// inserts 100,000 lines through "insert-string" and "newline". Prints iterations per second.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "batch/batch.hpp"
+#include "buffer.hpp"
+#include "char.hpp"
+#include "eval.hpp"
+#include "exec.hpp"
+#include "globals.hpp"
+#include "line.hpp"
+#include "main.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A buffer holding lines, not shown in any pane.
+BUFFER* script_buffer(const char* name, const std::vector<std::string>& lines)
+{
+    BUFFER* bp = BFIND(name, TRUE, BUF_INVISIBLE);
+    bp->b_flag &= ~BUF_CHANGED;
+    BCLEAR(bp);
+    for (const std::string& text : lines)
+        ADDLINE(bp, text.c_str());
+    return bp;
+}
+
+// 100 x 1,000 iterations: the counters are 16-bit, so the loop is nested.
+std::vector<std::string> counting_loop()
+{
+    return {
+        "set %n 0",
+        "!while &les %n 100",
+        "    set %i 0",
+        "    !while &les %i 1000",
+        "        set %i &add %i 1",
+        "        set %c &add %c 1",
+        "    !endwhile",
+        "    set %n &add %n 1",
+        "!endwhile",
+    };
+}
+
+void report(const char* what, long iterations, double seconds)
+{
+    std::printf("%-44s %10ld in %8.4f s  %12.0f per second\n", what, iterations, seconds,
+                iterations / seconds);
+}
+
+void bench_loop(const char* what, std::vector<std::string> lines)
+{
+    BUFFER* bp = script_buffer("[loop]", lines);
+    // The best of five runs, so that the first allocations do not count.
+    double best = 0;
+    for (int run = 0; run < 5; ++run) {
+        DOCMD("set %c 0");
+        auto start = Clock::now();
+        int status = DOBUF(bp);
+        double seconds = seconds_since(start);
+        if (status != TRUE || std::string(GTUSR("c")) != std::to_string(static_cast<short>(100000)))
+            std::printf("%s: the loop did not run as expected (%s)\n", what, GTUSR("c"));
+        if (run == 0 || seconds < best)
+            best = seconds;
+    }
+    report(what, 100000, best);
+}
+
+void bench_insert()
+{
+    curbp->b_flag &= ~BUF_CHANGED;
+    BCLEAR(curbp);
+    BUFFER* bp = script_buffer("[insert]", {
+                                               "set %n 0",
+                                               "!while &les %n 100",
+                                               "    set %i 0",
+                                               "    !while &les %i 1000",
+                                               "        insert-string \"a line of inserted text\"",
+                                               "        newline",
+                                               "        set %i &add %i 1",
+                                               "    !endwhile",
+                                               "    set %n &add %n 1",
+                                               "!endwhile",
+                                           });
+    auto start = Clock::now();
+    int status = DOBUF(bp);
+    double seconds = seconds_since(start);
+    long lines = 0;
+    for (LINE* lp = lforw(curbp->b_linep); lp != curbp->b_linep; lp = lforw(lp))
+        ++lines;
+    if (status != TRUE || lines < 100000)
+        std::printf("insert loop: status %d, %ld lines\n", status, lines);
+    report("insert-string + newline, 100,000 lines", 100000, seconds);
+}
+
+}  // namespace
+
+int main()
+{
+    batch_install(BatchOptions{});
+    EDINIT(mainbuf);
+    VARINIT();
+    INITCHARS();
+    if (first_screen == nullptr || curwp == nullptr) {
+        std::fprintf(stderr, "macro_bench: the editor did not start\n");
+        return 1;
+    }
+    discmd = FALSE;  // no messages to format while timing
+
+    bench_loop("loop of 2 command lines + !while", counting_loop());
+
+    std::vector<std::string> padded = counting_loop();
+    for (int i = 0; i < 100000; ++i)
+        padded.push_back("; padding line " + std::to_string(i));
+    bench_loop("same, buffer of 100,009 lines", padded);
+
+    for (int i = 0; i < 500; ++i)
+        DOCMD(("set %var" + std::to_string(i) + " " + std::to_string(i)).c_str());
+    bench_loop("same, 500 more user variables", counting_loop());
+
+    bench_insert();
+    return 0;
+}

@@ -175,7 +175,7 @@ int main()
 {
     constexpr int rounds = 200;
     const Workload workloads[] = {
-        {"type a character mid-line", "x", 1},
+        {"type a character mid-line", "x\x08", 2},  // and delete it again, so the line keeps its length
         {"move down a line (no scroll)", std::string("\x0e") + "\x10", 2},  // next-line, previous-line
         {"scroll the view by one line", "\x18\x0e", 1},                    // move-window-down
     };

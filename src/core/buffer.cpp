@@ -226,7 +226,7 @@ int ZOTBUF(BUFFER* bp)
     if (status != TRUE)
         return status;
     unbind_buffer(bp);
-    std::free(bp->b_linep);
+    LFREE(bp->b_linep);  // the header alone, linked to itself: only released
     if (bheadp == bp) {
         bheadp = bp->b_bufp;
     } else {

@@ -19,6 +19,23 @@ int pane_rows(const WINDOW* wp) { return wp->w_ntrows + (modeflag ? 0 : 1); }
 
 int tab_width() { return tabsize > 0 ? tabsize : 1; }
 
+// Cells VTPUTC gives character c when it starts at display column col.
+int char_width(int c, int col)
+{
+    if (c == '\t')
+        return tab_width() - col % tab_width();
+    int width = 1;
+    if (disphigh && c >= 0x80) {
+        c -= 0x80;
+        if (c == '\t')
+            return 4;
+        width += 2;
+    }
+    if (c < 0x20 || c == 0x7F)
+        ++width;
+    return width;
+}
+
 VIDEO* new_row(int flag)
 {
     auto* vp = static_cast<VIDEO*>(std::malloc(sizeof(VIDEO) + static_cast<std::size_t>(term.t_mcol)));
@@ -66,6 +83,14 @@ void put_line(LINE* lp)
 {
     int used = llength(lp);
     int off = 0;
+    // Characters wholly left of column 0 are only counted.
+    while (off < used && vtcol < 0) {
+        int width = char_width(lgetc(lp, off), vtcol + taboff);
+        if (vtcol + width > 0)
+            break;
+        vtcol += width;
+        ++off;
+    }
     while (off < used && vtcol < term.t_ncol)
         VTPUTC(lgetc(lp, off++));
     if (off < used)

@@ -93,8 +93,16 @@ char* INT_ASC(int i)
 {
     // A buffer of its own, so that a LONG_ASC result is not overwritten by it.
     static char text[16];
-    copy_cut(text, LONG_ASC(i), sizeof(text));
-    return text;
+    char* p = text + sizeof(text) - 1;
+    *p = '\0';
+    unsigned magnitude = i < 0 ? 0U - static_cast<unsigned>(i) : static_cast<unsigned>(i);
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (i < 0)
+        *--p = '-';
+    return p;
 }
 
 char* LONG_ASC(long n)

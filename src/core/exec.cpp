@@ -48,63 +48,92 @@ int run_procedure(const char* name, int n)
 
 }  // namespace
 
+namespace {
+
+// Characters that end a run of plain characters in a token, outside and inside quotes.
+struct StopTable
+{
+    bool plain[256] = {};
+    bool quoted[256] = {};
+    constexpr StopTable()
+    {
+        for (unsigned char c : {'\0', ' ', '\t', '~', '"'})
+            plain[c] = true;
+        for (unsigned char c : {'\0', '~', '"'})
+            quoted[c] = true;
+    }
+};
+constexpr StopTable stops;
+
+int escaped(int c)
+{
+    switch (c) {
+    case 'b': return 0x08;
+    case 'f': return 0x0C;
+    case 'l': return 0x0A;
+    case 'n':
+    case 'r': return 0x0D;
+    case 't': return 0x09;
+    default: return c;
+    }
+}
+
+}  // namespace
+
 const char* TOKEN(const char* src, char* tok, int size)
 {
-    int quotef = FALSE;
-    int stored = 0;
     while (*src == ' ' || *src == '\t')
         ++src;
-    while (*src != '\0') {
+    const TokenTable& table = token_table;
+    if (src >= table.base && src < table.end) {
+        int at = table.index[src - table.base];
+        if (at >= 0) {
+            const TokenInfo& info = table.info[at];
+            int len = info.len < size - 1 ? info.len : size - 1;
+            if (len < 0)
+                len = 0;
+            std::memcpy(tok, table.text + info.text, static_cast<std::size_t>(len));
+            tok[len] = '\0';
+            return table.base + info.next;
+        }
+    }
+    return scan_token(src, tok, size);
+}
+
+const char* scan_token(const char* src, char* tok, int size)
+{
+    int quotef = FALSE;
+    char* out = tok;
+    char* const last = tok + (size > 0 ? size - 1 : 0);  // room for size - 1 characters
+    while (*src == ' ' || *src == '\t')
+        ++src;
+    for (;;) {
+        // Every character is taken; only the first size - 1 are stored.
+        const bool* stop = quotef ? stops.quoted : stops.plain;
         int c;
-        if (*src == '~') {
+        while (!stop[c = static_cast<unsigned char>(*src)]) {
+            if (out < last)
+                *out++ = static_cast<char>(c);
+            ++src;
+        }
+        if (c == '~') {
             ++src;
             if (*src == '\0')
-                break;
-            switch (*src) {
-            case 'b': c = 0x08; break;
-            case 'f': c = 0x0C; break;
-            case 'l': c = 0x0A; break;
-            case 'n':
-            case 'r': c = 0x0D; break;
-            case 't': c = 0x09; break;
-            default: c = static_cast<unsigned char>(*src); break;
-            }
+                break;  // a lone "~" at the end is dropped
+            c = escaped(static_cast<unsigned char>(*src++));
+        } else if (c == '"' && !quotef) {
+            quotef = TRUE;  // opens a string, and is kept
             ++src;
         } else {
-            if (quotef) {
-                if (*src == '"')
-                    break;
-            } else if (*src == ' ' || *src == '\t') {
-                break;
-            }
-            if (*src == '"')
-                quotef = TRUE;
-            c = static_cast<unsigned char>(*src++);
+            break;  // the end, a blank or tab outside quotes, or a closing quote
         }
-        if (stored < size - 1)
-            tok[stored++] = static_cast<char>(c);
+        if (out < last)
+            *out++ = static_cast<char>(c);
     }
     if (*src != '\0')
         ++src;
-    tok[stored] = '\0';
+    *out = '\0';
     return src;
-}
-
-int GETTYP(const char* token)
-{
-    switch (token[0]) {
-    case '\0': return TKNUL;
-    case '@': return TKARG;
-    case '#': return TKBUF;
-    case '%': return TKVAR;
-    case '$': return TKENV;
-    case '&': return TKFUN;
-    case '!': return TKDIR;
-    case '*': return TKLBL;
-    case '"': return TKSTR;
-    default:
-        return token[0] >= '0' && token[0] <= '9' ? TKLIT : TKCMD;
-    }
 }
 
 int NEXTARG(const char* prompt, char* buf, int size, int terminator)
@@ -132,7 +161,7 @@ int NEXTARG(const char* prompt, char* buf, int size, int terminator)
 int MACARG(char* tok)
 {
     ScopedValue keep_clexec{clexec, TRUE};
-    return NEXTARG("", tok, NSTRING, CTOEC('\r'));
+    return NEXTARG("", tok, NSTRING, KEY_CTRL | 'M');  // Enter
 }
 
 int DOCMD(const char* cline)

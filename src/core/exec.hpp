@@ -36,7 +36,24 @@ inline int evaldepth = 0;              // evaluations now nested inside each oth
 
 // Tokens and arguments.
 const char* TOKEN(const char* src, char* tok, int size);
-int GETTYP(const char* token);
+
+// The class of a token, from its first character.
+inline int GETTYP(const char* token)
+{
+    switch (token[0]) {
+    case '\0': return TKNUL;
+    case '@': return TKARG;
+    case '#': return TKBUF;
+    case '%': return TKVAR;
+    case '$': return TKENV;
+    case '&': return TKFUN;
+    case '!': return TKDIR;
+    case '*': return TKLBL;
+    case '"': return TKSTR;
+    default: return token[0] >= '0' && token[0] <= '9' ? TKLIT : TKCMD;
+    }
+}
+
 int NEXTARG(const char* prompt, char* buf, int size, int terminator);
 int MACARG(char* tok);  // tok holds NSTRING bytes
 

@@ -19,8 +19,9 @@
 #include "search.hpp"
 #include "window.hpp"
 
+// Defined constexpr so that the lookup index below is built by the compiler.
 // clang-format off
-const UFUNC funcs[NUMFUNCS] = {
+constexpr UFUNC funcs[NUMFUNCS] = {
     {"abs", 1}, {"add", 2}, {"and", 2}, {"asc", 1}, {"ban", 2}, {"bin", 1}, {"bno", 1},
     {"bor", 2}, {"bxo", 2}, {"cat", 2}, {"chr", 1}, {"div", 2}, {"env", 1}, {"equ", 2},
     {"exi", 1}, {"fin", 1}, {"gre", 2}, {"gro", 1}, {"gtc", 0}, {"gtk", 0}, {"ind", 1},
@@ -175,15 +176,57 @@ const char* compute(int fnum, char* arg1, char* arg2, char* arg3)
     }
 }
 
+// Function lookup by a key made of the first three characters of a name, whatever their case.
+// Every function name is made of the letters a to z, so a name with any other character among
+// its first three is in no table.
+struct FunctionIndex
+{
+    unsigned char letter[256] = {};  // 1..26 for a letter of either case, 0 otherwise
+    short by_key[27 * 27 * 27] = {};  // function number + 1 by key
+    constexpr FunctionIndex()
+    {
+        for (int c = 'a'; c <= 'z'; ++c) {
+            letter[c] = static_cast<unsigned char>(c - 'a' + 1);
+            letter[c - 'a' + 'A'] = static_cast<unsigned char>(c - 'a' + 1);
+        }
+        for (int i = 0; i < NUMFUNCS; ++i)
+            by_key[key_of(funcs[i].f_name)] = static_cast<short>(i + 1);
+    }
+    // The key of a name, or -1 when a character before the third is no letter.
+    constexpr int key_of(const char* name) const
+    {
+        int key = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (name[i] == '\0') {
+                for (; i < 3; ++i)
+                    key *= 27;
+                return key;
+            }
+            int l = letter[static_cast<unsigned char>(name[i])];
+            if (l == 0)
+                return -1;
+            key = key * 27 + l;
+        }
+        return key;
+    }
+};
+constexpr FunctionIndex function_index;
+
+int find_function(const char* fname)
+{
+    int key = function_index.key_of(fname);
+    return key < 0 ? -1 : function_index.by_key[key] - 1;
+}
+
 }  // namespace
 
 const char* GTFUN(char* fname)
 {
-    char name[4];
-    copy_cut(name, fname, sizeof(name));
-    MKLOWER(name);
-    int fnum = BINARY(name, FUNVAL, NUMFUNCS);
+    int fnum = find_function(fname);
     if (fnum == -1) {
+        char name[4];
+        copy_cut(name, fname, sizeof(name));
+        MKLOWER(name);
         mlwrite("%%No such function as '%s'", name);
         return errorm;
     }
@@ -194,9 +237,10 @@ const char* GTFUN(char* fname)
     EvalDepth depth;
 
     static_assert(NSTRING == 128);
-    char arg1[NSTRING] = "";
-    char arg2[NSTRING] = "";
-    char arg3[NSTRING] = "";
+    char arg1[NSTRING];
+    char arg2[NSTRING];
+    char arg3[NSTRING];
+    arg1[0] = arg2[0] = arg3[0] = '\0';
     char* args[3] = {arg1, arg2, arg3};
     for (int i = 0; i < funcs[fnum].f_type; ++i)
         if (MACARG(args[i]) != TRUE)

@@ -104,10 +104,10 @@ inline constexpr const char* modename[NUMMODES] = {
     "WRAP", "CMODE", "SPELL", "EXACT", "VIEW", "OVER", "MAGIC", "CRYPT", "ASAVE", "REP"};
 inline constexpr char modecode[] = "WCSEVOMYAR";
 
-// Colour names, palette indices 0..15 ("GREY" and "GRAY" are both 7).
+// Colour names; the index is the palette entry 0..15.
 inline constexpr const char* cname[] = {
     "BLACK", "RED", "GREEN", "YELLOW", "BLUE", "MAGENTA", "CYAN", "GREY", "GRAY",
     "LRED", "LGREEN", "LYELLOW", "LBLUE", "LMAGENTA", "LCYAN", "WHITE"};
-inline constexpr int NCNAMES = 16;      // entries of cname; index i > 7 names colour i - 1
+inline constexpr int NCNAMES = 16;      // entries of cname
 
 // clang-format on

@@ -5,12 +5,12 @@
 #include "line.hpp"
 
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include "basic.hpp"
 #include "display.hpp"
 #include "globals.hpp"
+#include "linepool.hpp"
 #include "main.hpp"
 #include "random.hpp"
 #include "shell.hpp"
@@ -56,10 +56,16 @@ LINE* alloc_grown(long long used)
     return LALLOC(size);
 }
 
+// Gives back the storage of a line that is no longer linked anywhere.
+void discard_line(LINE* lp)
+{
+    line_block_release(lp, sizeof(LINE) + static_cast<std::size_t>(lp->l_size));
+}
+
 // Frees a line whose positions have already been moved elsewhere.
 void release_line(LINE* lp)
 {
-    std::free(lp);
+    discard_line(lp);
     count_call(free_countdown);
 }
 
@@ -130,7 +136,7 @@ LINE* LALLOC(int used)
 {
     LINE* lp = nullptr;
     if (used >= 0)
-        lp = static_cast<LINE*>(std::malloc(sizeof(LINE) + static_cast<std::size_t>(used)));
+        lp = static_cast<LINE*>(line_block_allocate(sizeof(LINE) + static_cast<std::size_t>(used)));
     if (lp == nullptr) {
         MLABORT("%Out of memory");
         return nullptr;
@@ -207,7 +213,7 @@ int LINSERT(int n, int c)
         std::memcpy(lp2->l_text + doto + n, lp1->l_text + doto,
                     static_cast<std::size_t>(lp1->l_used - doto));
         replace_in_ring(lp1, lp2);
-        std::free(lp1);  // its positions move to lp2 below
+        discard_line(lp1);  // its positions move to lp2 below
     } else {
         LCHANGE(WIN_EDIT);
         std::memmove(lp1->l_text + doto + n, lp1->l_text + doto,

@@ -76,10 +76,16 @@ inline int step(LINE*& lp, int& off, int dir) { return next_char(lp, off, dir, m
 // Matches the element list from (lp, off); on success (lp, off) is where the match ended.
 bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
 {
+    // A failed try leaves the match length as it found it.
+    const int entry_len = matchlen;
+    auto fail = [&] {
+        matchlen = entry_len;
+        return false;
+    };
     for (; (mc->mc_type & MASKCL) != MCNIL; ++mc) {
         if (++mx.steps > mx.budget) {
             mx.exhausted = true;
-            return false;
+            return fail();
         }
         const int type = mc->mc_type;
         if (type & ALLCLOS) {
@@ -124,8 +130,7 @@ bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
                 const int low = nearest < farthest ? nearest : farthest;
                 const int high = nearest < farthest ? farthest : nearest;
                 if (low >= known.low && high <= known.high) {
-                    matchlen -= count;
-                    return false;
+                    return fail();
                 }
             }
             while (count >= least) {
@@ -158,8 +163,7 @@ bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
                     known = FailedRange{runline, low, high};
                 }
             }
-            matchlen -= count;
-            return false;
+            return fail();
         }
         switch (type) {
         case GRPBEG:
@@ -172,16 +176,16 @@ bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
             break;
         case BOL:
             if (off != 0)
-                return false;
+                return fail();
             break;
         case EOL:
             if (off != lp->l_used)
-                return false;
+                return fail();
             break;
         default: {
             int c = step(lp, off, dir);
             if (c == NOCHAR || !element_matches(c, mc))
-                return false;
+                return fail();
             ++matchlen;
             break;
         }

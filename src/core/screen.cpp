@@ -228,7 +228,6 @@ int RENAME_SCREEN(int /*f*/, int /*n*/)
         return FALSE;
     std::free(first_screen->s_screen_name);
     first_screen->s_screen_name = copy;
-    // The terminal front ends show no screen titles; a desktop front end names its window anew
-    // when the screen is next raised.
+    // The screen's window title would follow here; the terminal front ends show no titles.
     return TRUE;
 }

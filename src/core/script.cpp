@@ -59,7 +59,7 @@ struct ScriptLine
     int jump;          // while/break: index of the "!endwhile"; endwhile: of its "!while";
                        // goto: the label line found by the first jump (-1 not yet)
     CommandFn fn;      // a line that starts with a plain command name: its command
-    int rest;          // offset in the arena just after that name
+    int rest;          // offset in the arena just after that name, or after the directive word
 };
 
 struct Run
@@ -67,7 +67,38 @@ struct Run
     std::vector<ScriptLine> lines;
     std::vector<int> labels;  // indices of the label lines
     std::string arena;        // the texts of the lines, each NUL-terminated
+    std::vector<int> token_index;       // TokenTable::index for the arena
+    std::vector<TokenInfo> token_info;  // the tokens of every line, in order
+    std::string token_text;             // their texts
 };
+
+// Tokenizes every line of the arena from its start, as successive TOKEN calls would.
+void tokenize(Run& run)
+{
+    run.token_index.assign(run.arena.size(), -1);
+    run.token_info.clear();
+    run.token_text.clear();
+    const char* base = run.arena.data();
+    char tok[NSTRING];
+    for (const ScriptLine& sl : run.lines) {
+        const char* p = base + sl.text;
+        if (*p == ';')
+            continue;  // a comment is never run
+        for (;;) {
+            while (*p == ' ' || *p == '\t')
+                ++p;
+            if (*p == '\0')
+                break;
+            const char* next = scan_token(p, tok, NSTRING);
+            int len = static_cast<int>(std::strlen(tok));
+            run.token_index[static_cast<std::size_t>(p - base)] = static_cast<int>(run.token_info.size());
+            run.token_info.push_back(
+                TokenInfo{static_cast<int>(run.token_text.size()), len, static_cast<int>(next - base)});
+            run.token_text.append(tok, static_cast<std::size_t>(len) + 1);
+            p = next;
+        }
+    }
+}
 
 // Snapshots by nesting depth, kept so that repeated runs reuse their memory.
 std::vector<std::unique_ptr<Run>> run_pool;
@@ -141,8 +172,13 @@ int compile(Run& run, BUFFER* bp)
     for (int i = 0; i < count; ++i) {
         ScriptLine& sl = run.lines[static_cast<std::size_t>(i)];
         const char* text = run.arena.data() + sl.text;
-        if (text[0] == '!')
+        if (text[0] == '!') {
             sl.dir = directive_of(text + 1);
+            const char* rest = text + 1;
+            while (*rest != '\0' && *rest != ' ' && *rest != '\t')
+                ++rest;
+            sl.rest = static_cast<int>(rest - run.arena.data());
+        }
         if (sl.raw_star)
             run.labels.push_back(i);
         if (text[0] != '!' || text[1] == '\0')
@@ -312,9 +348,7 @@ int execute(Run& run, BUFFER* bp)
         }
 
         // A directive: the rest of the line follows its word.
-        const char* rest = eline + 1;
-        while (*rest != '\0' && *rest != ' ' && *rest != '\t')
-            ++rest;
+        const char* rest = run.arena.data() + sl.rest;
         ScopedValue keep_execstr{execstr, rest};
         char tkn[NSTRING];
         switch (sl.dir) {
@@ -493,6 +527,14 @@ int DOBUF(BUFFER* bp)
         Run& run = *run_pool[slot];
         if (compile(run, bp) != TRUE)
             return FALSE;
+        tokenize(run);
+        TokenTable table;
+        table.base = run.arena.data();
+        table.end = run.arena.data() + run.arena.size();
+        table.index = run.token_index.data();
+        table.info = run.token_info.data();
+        table.text = run.token_text.data();
+        ScopedValue keep_tokens{token_table, table};
         status = execute(run, bp);
     } catch (const std::bad_alloc&) {
         MLABORT("%Out of memory");

@@ -45,9 +45,14 @@ bool fbound(int jump, LINE*& lp, int& off, int dir, LINE* header)
             int len = lp->l_used;
             // Jumps that stay inside the line need nothing but the table.
             const auto* text = reinterpret_cast<const unsigned char*>(lp->l_text);
+            int jumps = 0;
             while (off < len && (jump = deltaf[text[off]]) != 0) {
-                count_jump(FORWARD);
+                ++jumps;
                 off += jump;
+            }
+            if (jumps > 0) {
+                longop_countdown[FORWARD] -= jumps - 1;
+                count_jump(FORWARD);
             }
             if (off < len)
                 break;

@@ -71,24 +71,38 @@ int uv_cap[MAXVARS + 1];        // bytes allocated for each slot's value
 short uv_index[INDEX_SIZE];     // slot + 1 of each used name, 0 for an empty entry
 int uv_used = 0;                // slots in use; they form a prefix of uv
 
+// Hash of the significant characters of a name.
 unsigned hash_name(const char* name)
 {
     unsigned h = 2166136261u;
-    for (; *name != '\0'; ++name)
-        h = (h ^ static_cast<unsigned char>(*name)) * 16777619u;
+    for (int i = 0; i < NVSIZE && name[i] != '\0'; ++i)
+        h = (h ^ static_cast<unsigned char>(name[i])) * 16777619u;
     return h;
 }
 
-// The index entry where name is, or the empty entry where it would go.
+// The slot's name equals the first NVSIZE characters of name.
+bool same_name(const char* slot_name, const char* name)
+{
+    for (int i = 0; i < NVSIZE; ++i) {
+        if (slot_name[i] != name[i])
+            return false;
+        if (name[i] == '\0')
+            return true;
+    }
+    return slot_name[NVSIZE] == '\0';
+}
+
+// The index entry where name is, or the empty entry where it would go. Only the first NVSIZE
+// characters of name count.
 int index_entry(const char* name)
 {
     unsigned at = hash_name(name) & (INDEX_SIZE - 1);
-    while (uv_index[at] != 0 && std::strcmp(uv[uv_index[at] - 1].u_name, name) != 0)
+    while (uv_index[at] != 0 && !same_name(uv[uv_index[at] - 1].u_name, name))
         at = (at + 1) & (INDEX_SIZE - 1);
     return static_cast<int>(at);
 }
 
-// The slot of a user variable name (already cut to its significant length), or -1.
+// The slot of a user variable name (its first NVSIZE characters), or -1.
 int find_user(const char* name)
 {
     int at = index_entry(name);
@@ -106,9 +120,6 @@ int create_user(const char* name)
     uv_index[index_entry(uv[slot].u_name)] = static_cast<short>(slot + 1);
     return slot;
 }
-
-// A user name cut to its significant characters.
-void user_name(char* dst, const char* name) { copy_cut(dst, name, NVSIZE + 1); }
 
 void flag_panes(BUFFER* bp, int flag)
 {
@@ -134,7 +145,8 @@ int clamp(int value, int low, int high) { return value < low ? low : value > hig
 int set_user(int slot, const char* value)
 {
     UVAR& var = uv[slot];
-    int need = static_cast<int>(std::strlen(value)) + 1;
+    int len = static_cast<int>(std::strlen(value));
+    int need = len + 1;
     if (need > uv_cap[slot]) {
         // Values grow in steps so that a counter changing its length does not reallocate.
         int cap = need < 16 ? 16 : need;
@@ -147,7 +159,7 @@ int set_user(int slot, const char* value)
         }
     }
     std::memcpy(var.u_value, value, static_cast<std::size_t>(need));
-    return std::strcmp(value, errorm) == 0 ? FALSE : TRUE;
+    return len == 5 && std::strcmp(value, errorm) == 0 ? FALSE : TRUE;
 }
 
 int set_env(int index, const char* value)
@@ -344,9 +356,7 @@ void VARINIT()
 
 const char* GTUSR(const char* vname)
 {
-    char name[NVSIZE + 1];
-    user_name(name, vname);
-    int slot = find_user(name);
+    int slot = find_user(vname);
     if (slot < 0 || uv[slot].u_value == nullptr)
         return errorm;
     return uv[slot].u_value;
@@ -469,11 +479,9 @@ void FINDVAR(char* var, VDESC* vd, int size)
             return;
         }
         case '%': {
-            char name[NVSIZE + 1];
-            user_name(name, var + 1);
-            int slot = find_user(name);
+            int slot = find_user(var + 1);
             if (slot < 0)
-                slot = create_user(name);
+                slot = create_user(var + 1);
             if (slot >= 0) {
                 vd->v_type = TKVAR;
                 vd->v_num = slot;

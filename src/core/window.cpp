@@ -430,9 +430,10 @@ int NEWSIZE(int f, int n)
         mlwrite("%%Screen size out of range");
         return FALSE;
     }
-    if (n == term.t_nrow)
+    const int current_rows = first_screen->s_nrow;
+    if (n == current_rows)
         return TRUE;
-    if (n > term.t_nrow) {
+    if (n > current_rows) {
         WINDOW* last = wheadp;
         while (last->w_wndp != nullptr)
             last = last->w_wndp;

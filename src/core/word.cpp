@@ -4,6 +4,8 @@
 #include "word.hpp"
 
 #include <climits>
+#include <cstring>
+#include <memory>
 #include <new>
 
 #include "basic.hpp"
@@ -271,28 +273,64 @@ int WRAPWORD(int /*f*/, int /*n*/)
     return TRUE;
 }
 
-void REFORM(char* para)
+namespace {
+
+// The line breaking of REFORM over len bytes of text, marking breaks in brk instead of writing
+// carriage returns, so that any byte of the text (a NUL or a carriage return included) stays
+// data. brk holds len flags; a flag already set counts as a break.
+void reform_span(const char* text, long len, bool* brk)
 {
     int col = 0;
-    char* brk = para;  // just after the last blank or tab seen
-    char* sp = para;
-    while (*sp != '\0') {
-        if (*sp == ' ' || *sp == '\t') {
-            col = *sp == '\t' ? (col | 7) + 1 : col + 1;
+    long mark = 0;  // just after the last blank or tab seen
+    long i = 0;
+    while (i < len) {
+        char c = text[i];
+        if (c == ' ' || c == '\t') {
+            col = c == '\t' ? (col | 7) + 1 : col + 1;
             if (col > fillcol) {
-                *sp = '\r';
+                brk[i] = true;
                 col = 0;
             }
-            brk = ++sp;
-        } else if (++col > fillcol && brk != para && brk[-1] != '\r') {
+            mark = ++i;
+        } else if (++col > fillcol && mark > 0 && !brk[mark - 1]) {
             // The word does not fit: break before it and count it again on its new line.
-            brk[-1] = '\r';
+            brk[mark - 1] = true;
             col = 0;
-            sp = brk;
+            i = mark;
         } else {
-            ++sp;
+            ++i;
         }
     }
+}
+
+// Inserts len bytes of text at the dot, breaking the line where brk is set.
+int insert_filled(const char* text, long len, const bool* brk)
+{
+    for (long i = 0; i < len; ++i) {
+        int status = brk[i] ? LNEWLINE() : LINSERT(1, static_cast<unsigned char>(text[i]));
+        if (status != TRUE) {
+            mlwrite("%%Can not insert string");
+            return status;
+        }
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+void REFORM(char* para)
+{
+    long len = static_cast<long>(std::strlen(para));
+    std::unique_ptr<bool[]> brk(new (std::nothrow) bool[len + 1]);
+    if (brk == nullptr) {
+        MLABORT("%Out of memory");
+        return;
+    }
+    for (long i = 0; i < len; ++i) brk[i] = para[i] == '\r';
+    reform_span(para, len, brk.get());
+    for (long i = 0; i < len; ++i)
+        if (brk[i])
+            para[i] = '\r';
 }
 
 int FILLPARA(int /*f*/, int /*n*/)
@@ -318,8 +356,10 @@ int FILLPARA(int /*f*/, int /*n*/)
     if (total == 0)
         return TRUE;
 
-    char* block = new (std::nothrow) char[total + 10];
-    if (block == nullptr) {
+    // The paragraph's text, one blank per line end, and a break flag per byte.
+    std::unique_ptr<char[]> block(new (std::nothrow) char[total + 10]);
+    std::unique_ptr<bool[]> breaks(new (std::nothrow) bool[total + 10]());
+    if (block == nullptr || breaks == nullptr) {
         MLABORT("%Out of memory");
         return FALSE;
     }
@@ -344,10 +384,10 @@ int FILLPARA(int /*f*/, int /*n*/)
         LFREE(lp);
         lp = next;
     }
-    block[fill - 1] = '\0';
-    REFORM(block);
+    long len = fill - 1;  // the blank after the last line goes
+    reform_span(block.get(), len, breaks.get());
 
-    int status = LINSTR(block);
+    int status = insert_filled(block.get(), len, breaks.get());
     if (end == header) {
         // The paragraph ended the buffer: its last line keeps the buffer's end rather than
         // gaining an empty line after it, and the distance is counted from the end.
@@ -359,7 +399,6 @@ int FILLPARA(int /*f*/, int /*n*/)
     if (status == TRUE)
         status = BACKCHAR(FALSE, distance > INT_MAX ? INT_MAX : static_cast<int>(distance));
     reset_sideways_scroll();
-    delete[] block;
     return status;
 }
 

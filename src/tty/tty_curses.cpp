@@ -7,6 +7,7 @@
 #include <curses.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <langinfo.h>
@@ -17,6 +18,7 @@ namespace {
 bool curses_open = false;  // between newterm and endwin
 bool utf8_locale = false;  // the locale's character set is UTF-8
 bool use_colors = false;   // the terminal shows colours
+int move_mode = 0;         // mouse-move reporting asked of the terminal
 
 // Flag bytes of the queued key form (high byte of the editor's key code).
 constexpr int fn_flags = 0x08;
@@ -123,6 +125,38 @@ int extended_key_char(const char* name, int& flags)
     return 0;
 }
 
+// A mouse report as the queue's mouse event: press a/c/e, release b/d/f, move m.
+Key mouse_event()
+{
+    MEVENT event{};
+    if (getmouse(&event) != OK)
+        return {KeyKind::ignored, 0, 0};
+    struct Button
+    {
+        mmask_t mask;
+        int c;
+    };
+    static constexpr Button buttons[] = {
+        {BUTTON1_PRESSED, 'a'}, {BUTTON1_RELEASED, 'b'}, {BUTTON2_PRESSED, 'c'},
+        {BUTTON2_RELEASED, 'd'}, {BUTTON3_PRESSED, 'e'}, {BUTTON3_RELEASED, 'f'},
+        {REPORT_MOUSE_POSITION, 'm'},
+    };
+    int c = 0;
+    for (const Button& button : buttons)
+        if (event.bstate & button.mask) {
+            c = button.c;
+            break;
+        }
+    if (c == 0)
+        return {KeyKind::ignored, 0, 0};
+    int flags = 0x10;
+    if (event.bstate & BUTTON_SHIFT)
+        flags |= shift_flags;
+    if (event.bstate & BUTTON_CTRL)
+        flags |= ctrl_flags;
+    return {KeyKind::mouse, flags, c, event.x, event.y};
+}
+
 Key translate(int key)
 {
     if (key >= 0 && key <= 0xFF) {
@@ -138,6 +172,7 @@ Key translate(int key)
     case KEY_BACKSPACE: return {KeyKind::byte, 0, 8};
     case KEY_ENTER: return {KeyKind::byte, 0, 13};
     case KEY_RESIZE: return {KeyKind::resize, 0, 0};
+    case KEY_MOUSE: return mouse_event();
     case KEY_PPAGE: c = 'Z'; break;
     case KEY_NPAGE: c = 'V'; break;
     case KEY_END: c = '>'; break;
@@ -199,6 +234,8 @@ bool open()
     nodelay(stdscr, TRUE);
     intrflush(stdscr, FALSE);
     set_escdelay(25);
+    mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
+    mouseinterval(0);  // no clicks made up from presses and releases
     if (has_colors()) {
         start_color();
         use_default_colors();
@@ -211,6 +248,7 @@ void close()
 {
     if (!curses_open)
         return;
+    mouse_moves(0);
     curs_set(1);
     endwin();
     curses_open = false;
@@ -287,12 +325,34 @@ void place_cursor(int row, int col)
     move(row, col);
 }
 
+void set_palette_entry(int i, int red, int green, int blue)
+{
+    if (!curses_open || !use_colors || !can_change_color() || i >= COLORS)
+        return;
+    init_color(static_cast<short>(i), static_cast<short>(red * 1000 / 255),
+               static_cast<short>(green * 1000 / 255), static_cast<short>(blue * 1000 / 255));
+}
+
 void show() { refresh(); }
 
 void redraw_later()
 {
     if (curses_open)
         clearok(curscr, TRUE);
+}
+
+void mouse_moves(int mode)
+{
+    mode = mode == 0 ? 0 : (mode == 1 ? 1 : 2);
+    if (!curses_open || mode == move_mode)
+        return;
+    // Terminals report moves only when asked: with a button held (1002) or always (1003).
+    static constexpr const char* off = "\033[?1003l\033[?1002l";
+    static constexpr const char* on[3] = {"", "\033[?1002h", "\033[?1003h"};
+    std::fputs(off, stdout);
+    std::fputs(on[mode], stdout);
+    std::fflush(stdout);
+    move_mode = mode;
 }
 
 Key read_key()

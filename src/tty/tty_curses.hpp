@@ -18,6 +18,8 @@ void clear_row(int row);
 // Paints ncol cells of a row from bytes, in palette colours fg/bg, reverse in [left, right).
 void paint_cells(int row, const char* bytes, int ncol, int fg, int bg, int left, int right);
 void place_cursor(int row, int col);
+// Sets palette entry i (0..15) to an RGB colour (0..255 each) where the terminal allows it.
+void set_palette_entry(int i, int red, int green, int blue);
 void show();          // refresh: send what changed
 void redraw_later();  // the next show repaints the whole terminal
 
@@ -29,13 +31,18 @@ enum class KeyKind
     byte,     // c alone
     flagged,  // 0, flags, c
     resize,   // the terminal changed size
+    mouse,    // 0, flags, column, row, c
 };
 struct Key
 {
     KeyKind kind;
     int flags;
     int c;
+    int col = 0;  // cell of a mouse event
+    int row = 0;
 };
 Key read_key();  // never waits
+// How mouse moves are reported: 0 never, 1 while a button is held, 2 always.
+void mouse_moves(int mode);
 
 }  // namespace tty::curses_io

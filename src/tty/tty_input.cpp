@@ -3,6 +3,7 @@
 // refit the current screen, and termination signals end the editor at the next wait.
 #include "tty/tty_internal.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <initializer_list>
 #include <csignal>
@@ -13,6 +14,8 @@
 #include <unistd.h>
 
 #include "display.hpp"
+#include "eval.hpp"
+#include "fileio.hpp"
 #include "globals.hpp"
 #include "inqueue.hpp"
 #include "lock.hpp"
@@ -28,6 +31,42 @@ namespace {
 int signal_pipe[2] = {-1, -1};  // written by the termination-signal handler
 volatile std::sig_atomic_t pending_signal = 0;
 bool resize_pending = false;    // the terminal changed size; the screen follows when idle
+bool mouse_tracking = false;    // a button press was queued and its release is awaited
+int old_col = -1;               // cell of the last mouse move
+int old_row = -1;               //
+
+// Queues a mouse event as 0, flags, column, row, letter, as the mouse settings allow.
+void queue_mouse(const curses_io::Key& key)
+{
+    int col = std::clamp(key.col, 0, 255);
+    int row = std::clamp(key.row, 0, 255);
+    if (first_screen != nullptr) {
+        col = std::min(col, first_screen->s_ncol - 1);
+        row = std::min(row, first_screen->s_nrow);
+    }
+    bool press = key.c == 'a' || key.c == 'c' || key.c == 'e';
+    if (key.c == 'm') {
+        if (col == old_col && row == old_row)
+            return;
+        old_col = col;
+        old_row = row;
+        if (mouse_move == 0 || (mouse_move == 1 && !(mouse_tracking && mmove_flag)))
+            return;
+    } else if (!press && !mouse_tracking) {
+        return;  // the release of a press that was never queued
+    }
+    if (!mouseflag || !in_room(5))
+        return;
+    in_put(0);
+    in_put(key.flags);
+    in_put(col);
+    in_put(row);
+    in_put(key.c);
+    if (press)
+        mouse_tracking = true;
+    else if (key.c != 'm')
+        mouse_tracking = false;
+}
 
 void queue_key(const curses_io::Key& key)
 {
@@ -48,6 +87,9 @@ void queue_key(const curses_io::Key& key)
         break;
     case curses_io::KeyKind::resize:
         resize_pending = true;
+        break;
+    case curses_io::KeyKind::mouse:
+        queue_mouse(key);
         break;
     }
 }
@@ -91,6 +133,8 @@ void exit_on_signal()
         return;
     int sig = pending_signal;
     lockrel();
+    if (fbusy != 0)
+        (void)FFCLOSE();
     close_terminal();
     throw EditorExit{128 + sig};
 }
@@ -108,6 +152,7 @@ int t_getchar_tty()
         if (defferupdate)
             UPDATE(TRUE);
         apply_pending_resize();
+        curses_io::mouse_moves(mouseflag ? mouse_move : 0);
         LONGOP(FALSE);
         paint();
         pump_input(-1);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <unistd.h>
 
 #include "display.hpp"
 #include "globals.hpp"
@@ -89,6 +90,24 @@ void tty_longop(int running)
     tty::pump_input(0);
 }
 
+// $palette: up to three characters per entry, red, green, blue; "0" to "7" give d x 32, any
+// other character 255. A short string leaves the missing components 0 and later entries alone.
+int tty_palette(const char* palette)
+{
+    const char* p = palette;
+    for (int entry = 0; entry < 16 && *p != '\0'; ++entry) {
+        int rgb[3] = {0, 0, 0};
+        for (int& component : rgb) {
+            if (*p == '\0')
+                break;
+            component = (*p >= '0' && *p <= '7') ? (*p - '0') * 32 : 255;
+            ++p;
+        }
+        tty::curses_io::set_palette_entry(entry, rgb[0], rgb[1], rgb[2]);
+    }
+    return TRUE;
+}
+
 void restore_at_exit() { tty::close_terminal(); }
 
 void restore_and_terminate()
@@ -101,12 +120,19 @@ void restore_and_terminate()
 
 int tty_main(int argc, char** argv)
 {
+    if (!isatty(0) || !isatty(1)) {
+        std::fputs("kavrowrite: the terminal front end needs a terminal on standard input and "
+                   "output; use --batch to run without one\n",
+                   stderr);
+        return 2;
+    }
     tty::install_driver();
     tty::install_signal_handlers();
     shell = ShellOps{};
     shell.mlyesno = tty_yesno;
     shell.mlabort = tty_abort;
     shell.longop = tty_longop;
+    shell.spal = tty_palette;
     in_init();
     std::atexit(restore_at_exit);
     std::set_terminate(restore_and_terminate);

@@ -83,7 +83,7 @@ void stop_editor()
         bp->b_flag = BUF_INVISIBLE;  // cleared without a question
         bp->b_nwnd = 0;
         BCLEAR(bp);
-        std::free(bp->b_linep);
+        LFREE(bp->b_linep);  // the header alone, linked to itself: only released
         std::free(bp);
     }
     for (int i = 0; i < NRING; ++i) NEXT_KILL();

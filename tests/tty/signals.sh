@@ -5,7 +5,7 @@ source "$(dirname "$0")/tmux_lib.bash" "$1"
 start 80 24
 keys 'unsaved'
 wait_for 'unsaved'
-pid=$(pgrep -n -f -- "$bin --tty" || true)
+pid=$(editor_pid)
 if [ -z "$pid" ]; then
     echo "--- editor process not found"
     exit 1

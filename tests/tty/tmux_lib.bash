@@ -35,6 +35,8 @@ start() {
 }
 
 keys() { tm send-keys -t kavro "$@"; }
+# The editor's process: the child of the pane's shell (never another check's editor).
+editor_pid() { pgrep -P "$(tm display-message -p -t kavro '#{pane_pid}')" | head -n 1; }
 screen() { tm capture-pane -t kavro -p; }
 
 # wait_for TEXT: until the pane shows TEXT (at most 5 seconds).

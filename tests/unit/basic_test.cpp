@@ -338,4 +338,27 @@ TEST_F(Basic, GotoLinePrompts)
     EXPECT_EQ(dot(), (Pos{2, 0}));
 }
 
+TEST_F(Basic, BadInputKeepsTheBufferWhole)
+{
+    sweep({
+        {"beginning-of-line", GOTOBOL},
+        {"end-of-line", GOTOEOL},
+        {"forward-character", FORWCHAR},
+        {"backward-character", BACKCHAR},
+        {"goto-line", GOTOLINE, "2\r"},
+        {"beginning-of-file", GOTOBOB},
+        {"end-of-file", GOTOEOB},
+        {"next-line", FORWLINE},
+        {"previous-line", BACKLINE},
+        {"next-paragraph", GOTOEOP},
+        {"previous-paragraph", GOTOBOP},
+        {"next-page", FORWPAGE},
+        {"previous-page", BACKPAGE},
+        {"set-mark", SETMARK},
+        {"remove-mark", REMMARK},
+        {"goto-mark", GOTOMARK},
+        {"exchange-point-and-mark", SWAPMARK},
+    });
+}
+
 }  // namespace

@@ -566,3 +566,17 @@ TEST_F(FileSearchTest, HelpWithoutItsFileSaysSo)
     EXPECT_EQ(HELP(FALSE, 1), FALSE);
     EXPECT_EQ(take_messages().back(), "[Help file is not online]");
 }
+
+TEST_F(FileSearchTest, ShippedStartupFileRunsCleanly)
+{
+    fs::path rc = fs::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "kavro.rc";
+    ASSERT_TRUE(fs::exists(rc)) << rc;
+    UNBINDCHAR(KEY_FN | '1');
+    take_messages();
+    EXPECT_EQ(STARTUP(rc.c_str()), TRUE);
+    for (const std::string& message : take_messages())
+        EXPECT_NE(message.substr(0, 1), "%") << message;
+    KEYTAB* f1 = getbind(KEY_FN | '1');
+    ASSERT_NE(f1, nullptr);
+    EXPECT_STREQ(GETFNAME(f1), "help");
+}

@@ -214,6 +214,43 @@ TEST_F(Display, CharactersAreDrawnAsSpecified)
     }
 }
 
+// A pane scrolled sideways shows the same cells as the unscrolled line, from its first column on,
+// with tabs and control characters cut where the column falls.
+TEST_F(Display, ScrolledRowsShowTheCellsFromTheFirstColumn)
+{
+    const std::string text = std::string("\tab\x01" "cd\tef\x7fgh\t") + std::string(100, 'x');
+    std::string cells;  // the line as an unscrolled row would show it, without a right edge
+    std::vector<int> start_col;
+    for (char ch : text) {
+        start_col.push_back(static_cast<int>(cells.size()));
+        auto c = static_cast<unsigned char>(ch);
+        if (c == '\t') {
+            do
+                cells += ' ';
+            while (cells.size() % 8 != 0);
+        } else if (c < 0x20 || c == 0x7f) {
+            cells += '^';
+            cells += static_cast<char>(c ^ 0x40);
+        } else {
+            cells += static_cast<char>(c);
+        }
+    }
+    hscroll = TRUE;
+    for (int fcol : {1, 3, 7, 8, 9, 10, 11, 12, 15, 16, 17, 19, 20}) {
+        SCOPED_TRACE(fcol);
+        set_text({text});
+        curwp->w_fcol = fcol;
+        int off = 0;
+        while (start_col[static_cast<std::size_t>(off)] < fcol + 4)
+            ++off;
+        curwp->w_doto = off;
+        redraw_all();
+        ASSERT_EQ(curwp->w_fcol, fcol);
+        std::string expected = cells.substr(static_cast<std::size_t>(fcol), 79) + "$";
+        EXPECT_EQ(shown_row(0), expected);
+    }
+}
+
 TEST_F(Display, ALineWiderThanTheScreenEndsInADollar)
 {
     set_text({std::string(80, 'a'), std::string(81, 'b'), std::string(1000000, 'c')});

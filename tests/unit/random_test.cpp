@@ -640,11 +640,17 @@ TEST_F(Random, QuoteCharacter)
     batch_set_input("\x07");
     EXPECT_EQ(run(QUOTE, TRUE, 3), TRUE);
     EXPECT_EQ(buffer_lines(), (Lines{"\x07\x07\x07"}));
+    batch_set_input(std::string("\0\x08P", 3));  // the Up key
+    EXPECT_EQ(run(QUOTE, TRUE, 2), TRUE);
+    EXPECT_EQ(buffer_lines(), (Lines{"\x07\x07\x07"
+                                     "FNPFNP"}))
+        << "a function key goes in by name";
     batch_set_input("x");
     EXPECT_EQ(run(QUOTE, TRUE, 0), TRUE);
     batch_set_input("x");
     EXPECT_EQ(run(QUOTE, TRUE, -1), FALSE);
-    EXPECT_EQ(buffer_lines(), (Lines{"\x07\x07\x07"}));
+    EXPECT_EQ(buffer_lines(), (Lines{"\x07\x07\x07"
+                                     "FNPFNP"}));
 }
 
 TEST_F(Random, BadInputKeepsTheBufferWhole)

@@ -382,91 +382,143 @@ TEST_F(SearchTest, ReverseSearchPromptAndLineEnd)
 
 namespace {
 
-// Forward pattern searches agree with a backtracking regular-expression engine of the same
-// leftmost, longest-first semantics on many small random texts and patterns. This guards the
-// shortcuts of the matcher (skipping, remembered runs and failures) against wrong answers.
-TEST_F(SearchTest, ForwardMagicSearchAgreesWithAReferenceEngine)
+// A random pattern over a small alphabet in this editor's syntax, with the same pattern as a
+// regular expression of a backtracking engine, and that expression reversed (for backward
+// searches, which match the reversed element list from the right).
+struct RandomPattern
 {
-    std::mt19937 random(12345);
+    std::string ours;
+    std::string forward;
+    std::string reversed;
+    bool grouped = false;
+};
+
+RandomPattern make_pattern(std::mt19937& random)
+{
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     const char* atoms[] = {"a", "b", "c", ".", "[ab]", "[^a]", "[b-c]", "\r"};
     const char* closures[] = {"", "", "*", "+", "?"};
+    struct Piece
+    {
+        std::string ours, theirs;
+    };
+    std::vector<Piece> pieces;
+    const int count = 1 + pick(4);
+    for (int i = 0; i < count; ++i) {
+        std::string atom = atoms[pick(8)];
+        std::string closure = atom == "\r" ? "" : closures[pick(5)];
+        pieces.push_back({atom + closure, (atom == "\r" ? std::string("\\r") : atom) + closure});
+    }
+    const bool bol = pick(4) == 0;
+    const bool eol = pick(4) == 0;
+    RandomPattern rp;
+    int from = -1, to = -1;
+    if (pick(2) == 0) {
+        from = pick(count);
+        to = from + pick(count - from);
+        rp.grouped = true;
+    }
+    auto build = [&](bool ours, bool reversed) {
+        std::string text;
+        if (reversed ? eol : bol)
+            text += '^';
+        for (int k = 0; k < count; ++k) {
+            int i = reversed ? count - 1 - k : k;
+            if (i == (reversed ? to : from))
+                text += ours ? "\\(" : "(";
+            text += ours ? pieces[i].ours : pieces[i].theirs;
+            if (i == (reversed ? from : to))
+                text += ours ? "\\)" : ")";
+        }
+        if (reversed ? bol : eol)
+            text += '$';
+        return text;
+    };
+    rp.ours = build(true, false);
+    rp.forward = build(false, false);
+    rp.reversed = build(false, true);
+    return rp;
+}
+
+// The offset in the whole text (lines joined by 0x0D) of a position.
+long whole_offset(LINE* lp, int off)
+{
+    long start = 0;
+    for (LINE* p = lforw(curbp->b_linep); p != lp; p = lforw(p))
+        start += llength(p) + 1;
+    return start + off;
+}
+
+// Pattern searches in both directions agree with a backtracking regular-expression engine of
+// the same leftmost, longest-first semantics on many small random texts and patterns, with and
+// without case folding. This guards the shortcuts of the matcher (skipping, remembered runs and
+// failures) against wrong answers.
+TEST_F(SearchTest, MagicSearchAgreesWithAReferenceEngine)
+{
+    std::mt19937 random(12345);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     int compared = 0;
-    for (int round = 0; round < 3000; ++round) {
-        // A text of up to three short lines over a small alphabet.
+    for (int round = 0; round < 4000; ++round) {
         std::vector<std::string> lines(static_cast<std::size_t>(1 + pick(3)));
         for (std::string& line : lines)
             for (int i = pick(9); i > 0; --i)
-                line += "abc"[pick(3)];
-        // A pattern of a few atoms, maybe anchored, maybe with one group.
-        std::string ours;
-        std::string theirs;
-        if (pick(4) == 0) {
-            ours += '^';
-            theirs += '^';
-        }
-        int atoms_count = 1 + pick(4);
-        int group_from = pick(2) == 0 ? pick(atoms_count) : -1;
-        int group_to = group_from < 0 ? -1 : group_from + pick(atoms_count - group_from);
-        for (int i = 0; i < atoms_count; ++i) {
-            if (i == group_from) {
-                ours += "\\(";
-                theirs += '(';
-            }
-            std::string atom = atoms[pick(8)];
-            std::string closure = atom == "\r" ? "" : closures[pick(5)];
-            ours += atom + closure;
-            theirs += (atom == "\r" ? std::string("\\r") : atom) + closure;
-            if (i == group_to) {
-                ours += "\\)";
-                theirs += ')';
-            }
-        }
-        if (pick(4) == 0) {
-            ours += '$';
-            theirs += '$';
-        }
-        SCOPED_TRACE("pattern " + theirs);
-
+                line += "abcAB"[pick(5)];
+        const RandomPattern rp = make_pattern(random);
+        const bool exact = pick(2) == 0;
+        const int dir = pick(2) == 0 ? FORWARD : REVERSE;
         std::string whole;
         for (const std::string& line : lines)
             whole += line + '\r';
-        std::regex reference(theirs, std::regex::ECMAScript | std::regex::multiline);
+
+        set_text(lines);
+        curbp->b_mode = MODE_MAGIC | (exact ? MODE_EXACT : 0);
+        SETSEARCH(rp.ours.c_str());
+        put_dot_at(dir == FORWARD ? Pos{0, 0} : Pos{-1, 0});
+        int status = hunt(dir);
+        SCOPED_TRACE("pattern " + rp.forward + " text " + whole + (exact ? " exact" : " folded") +
+                     (dir == FORWARD ? " forward" : " backward"));
+
+        // Backward, the reversed expression is matched forward on the reversed text.
+        const std::string subject = dir == FORWARD ? whole : std::string(whole.rbegin(), whole.rend());
+        std::regex reference(dir == FORWARD ? rp.forward : rp.reversed,
+                             std::regex::ECMAScript | std::regex::multiline |
+                                 (exact ? std::regex::ECMAScript : std::regex::icase));
+        // Going forward the pattern scanner never starts at the end of the last line (the
+        // plain scanner may); going backward neither ends a match at the start of the buffer.
+        const auto last_start =
+            magical && dir == FORWARD ? subject.cend() - 1 : subject.cend();
         std::smatch found;
         bool expect = false;
-        auto from = whole.cbegin();
-        // The engine never starts a match at the end of the last line.
-        for (auto at = whole.cbegin(); at + 1 < whole.cend(); ++at) {
-            if (std::regex_search(at, whole.cend(), found, reference,
-                                  std::regex_constants::match_continuous |
-                                      (at == whole.cbegin() ? std::regex_constants::match_default
-                                                            : std::regex_constants::match_prev_avail))) {
+        long at_offset = 0;
+        for (auto at = subject.cbegin(); at < last_start; ++at) {
+            auto flags = std::regex_constants::match_continuous;
+            if (at != subject.cbegin())
+                flags |= std::regex_constants::match_prev_avail;
+            if (std::regex_search(at, subject.cend(), found, reference, flags)) {
                 expect = true;
-                from = at;
+                at_offset = at - subject.cbegin();
                 break;
             }
         }
-
-        set_text(lines);
-        curbp->b_mode = MODE_MAGIC | MODE_EXACT;
-        SETSEARCH(ours.c_str());
-        put_dot_at({0, 0});
-        int status = hunt(FORWARD);
         ASSERT_EQ(status == TRUE, expect);
         if (!expect)
             continue;
         ++compared;
-        std::string text_found = patmatch;
-        ASSERT_EQ(text_found, found.str(0));
-        int start = 0;
-        for (LINE* lp = lforw(curbp->b_linep); lp != matchline; lp = lforw(lp))
-            start += llength(lp) + 1;
-        ASSERT_EQ(start + matchoff, from - whole.cbegin());
-        if (group_from >= 0 && found[1].matched) {
-            ASSERT_EQ(std::string(grpmatch[1]), found.str(1));
+        std::string text = found.str(0);
+        std::string group = rp.grouped && found[1].matched ? found.str(1) : "";
+        long start = at_offset;
+        if (dir == REVERSE) {
+            text.assign(text.rbegin(), text.rend());
+            group.assign(group.rbegin(), group.rend());
+            start = static_cast<long>(whole.size()) - at_offset - static_cast<long>(text.size());
+        }
+        ASSERT_EQ(std::string(patmatch), text);
+        ASSERT_EQ(whole_offset(matchline, matchoff), start);
+        if (rp.grouped && found[1].matched) {
+            ASSERT_EQ(std::string(grpmatch[1]), group);
         }
     }
-    EXPECT_GT(compared, 1000);
+    EXPECT_GT(compared, 1500);
 }
 
 }  // namespace

@@ -395,6 +395,30 @@ TEST_F(Word, FillParagraph)
     tabsize = 8;
 }
 
+TEST_F(Word, FillParagraphKeepsEveryByte)
+{
+    // A NUL or a carriage return inside the paragraph is text like any other.
+    using namespace std::string_literals;
+    fresh({"ab\0cd ef\rgh ij"s});
+    fillcol = 6;
+    EXPECT_EQ(run(FILLPARA), TRUE);
+    EXPECT_EQ(buffer_lines(), (Lines{"ab\0cd"s, "ef\rgh", "ij"}));
+    check_structure();
+    fillcol = 72;
+}
+
+TEST_F(Word, ReformBreaksAString)
+{
+    fillcol = 9;
+    char text[] = "aaaa bbbbb cc dd";
+    REFORM(text);
+    EXPECT_STREQ(text, "aaaa\rbbbbb cc\rdd");
+    char tabbed[] = "a\tb c";
+    REFORM(tabbed);
+    EXPECT_STREQ(tabbed, "a\tb\rc") << "the tab reaches column 8";
+    fillcol = 72;
+}
+
 TEST_F(Word, FillParagraphRefusals)
 {
     fresh({"some text"}, {0, 3});

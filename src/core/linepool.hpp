@@ -1,0 +1,54 @@
+// Storage for the lines of buffers, used only by the line primitives. A file of a million short
+// lines as a million heap blocks costs the heap's header and rounding on each, about a third more
+// than the text itself; so small lines are carved instead, 8-byte aligned and with no header,
+// from 1 MiB arenas, and each arena goes back to the heap as soon as none of its blocks is in use.
+// Never used for anything but lines, and not under AddressSanitizer (see line_block_allocate).
+#pragma once
+
+#include <cstddef>
+
+// Blocks of up to largest_carved bytes carved from arenas; bigger ones come from malloc. Each
+// arena counts the blocks it has handed out and is freed when the count falls to zero, except the
+// arena being filled, which then starts again from its beginning. A released block goes on a list
+// of free blocks of its size and is handed out again before new space is carved. Every block must
+// be released, with the size it was asked for, before the pool goes.
+class LinePool
+{
+   public:
+    static constexpr std::size_t arena_size = std::size_t{1} << 20;
+    static constexpr std::size_t largest_carved = 4096;
+
+    LinePool() = default;
+    ~LinePool();
+    LinePool(const LinePool&) = delete;
+    LinePool& operator=(const LinePool&) = delete;
+
+    // A block of at least bytes bytes, 8-byte aligned; null when memory runs out.
+    [[nodiscard]] void* allocate(std::size_t bytes);
+    // Gives back a block from allocate; bytes is the size it was asked for.
+    void release(void* block, std::size_t bytes);
+    // Arenas now held (each arena_size bytes).
+    std::size_t arena_count() const { return arena_count_; }
+
+   private:
+    struct Arena;
+    struct FreeBlock;
+    static constexpr std::size_t grain = 8;
+
+    static std::size_t block_size(std::size_t bytes);
+    static Arena* arena_of(void* block);
+    Arena* new_arena();
+    void drop_free_blocks(Arena* arena);
+    void push_free(void* block, std::size_t size);
+    static void unlink_free(FreeBlock*& head, FreeBlock* block);
+
+    Arena* current_ = nullptr;     // the arena new blocks are carved from
+    std::size_t arena_count_ = 0;  // arenas held, the current one included
+    FreeBlock* free_lists_[largest_carved / grain + 1] = {};  // released blocks, by size / grain
+};
+
+// The storage of every LINE: a block of bytes bytes (null when memory runs out) and its release
+// with the same size. Under AddressSanitizer each block is its own malloc block instead, so that
+// running off the end of a line's text is still caught.
+[[nodiscard]] void* line_block_allocate(std::size_t bytes);
+void line_block_release(void* block, std::size_t bytes);

@@ -1,0 +1,271 @@
+// Line storage: blocks carved from arenas keep their bytes whatever order they are released in,
+// never overlap, reuse released space, and an arena goes back to the heap once its last block
+// does; big blocks bypass the arenas. Lines stored through it keep their text as they grow past
+// the size carved from arenas and shrink back.
+#include "linepool.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "buffer.hpp"
+#include "editor_fixture.hpp"
+#include "globals.hpp"
+#include "line.hpp"
+
+namespace {
+
+struct Block
+{
+    char* data;
+    std::size_t bytes;
+    unsigned char seed;  // the pattern written into it
+};
+
+void fill(const Block& b)
+{
+    for (std::size_t i = 0; i < b.bytes; ++i)
+        b.data[i] = static_cast<char>(static_cast<unsigned char>(b.seed + i * 7));
+}
+
+// The block still holds the pattern written into it.
+bool intact(const Block& b)
+{
+    for (std::size_t i = 0; i < b.bytes; ++i)
+        if (b.data[i] != static_cast<char>(static_cast<unsigned char>(b.seed + i * 7)))
+            return false;
+    return true;
+}
+
+Block take(LinePool& pool, std::size_t bytes, unsigned char seed)
+{
+    Block b{static_cast<char*>(pool.allocate(bytes)), bytes, seed};
+    EXPECT_NE(b.data, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.data) % 8, 0u) << "bytes " << bytes;
+    fill(b);
+    return b;
+}
+
+void check_apart(std::vector<Block> blocks)
+{
+    std::sort(blocks.begin(), blocks.end(),
+              [](const Block& a, const Block& b) { return a.data < b.data; });
+    for (std::size_t i = 1; i < blocks.size(); ++i)
+        ASSERT_LE(blocks[i - 1].data + blocks[i - 1].bytes, blocks[i].data)
+            << "blocks of " << blocks[i - 1].bytes << " and " << blocks[i].bytes << " overlap";
+}
+
+// Sizes like those of lines: mostly short, some empty, a few past what arenas carve.
+std::size_t line_like_size(std::mt19937& gen)
+{
+    std::uniform_int_distribution<int> pick(0, 99);
+    int kind = pick(gen);
+    if (kind < 5)
+        return 24;  // an empty line's header
+    if (kind < 97)
+        return 24 + std::uniform_int_distribution<std::size_t>(1, 200)(gen);
+    if (kind < 99)
+        return std::uniform_int_distribution<std::size_t>(1000, LinePool::largest_carved)(gen);
+    return std::uniform_int_distribution<std::size_t>(LinePool::largest_carved + 1, 20000)(gen);
+}
+
+TEST(LinePool, BlocksKeepTheirBytesThroughMixedAllocationAndRelease)
+{
+    LinePool pool;
+    std::mt19937 gen(7);
+    std::vector<Block> live;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (int i = 0; i < 20000; ++i)
+            live.push_back(take(pool, line_like_size(gen), static_cast<unsigned char>(gen())));
+        check_apart(live);
+        // Release about two thirds, picked at random, checking each before it goes.
+        std::shuffle(live.begin(), live.end(), gen);
+        std::size_t keep = live.size() / 3;
+        for (std::size_t i = keep; i < live.size(); ++i) {
+            ASSERT_TRUE(intact(live[i])) << "block of " << live[i].bytes << " bytes";
+            pool.release(live[i].data, live[i].bytes);
+        }
+        live.resize(keep);
+        for (const Block& b : live) ASSERT_TRUE(intact(b)) << "block of " << b.bytes << " bytes";
+    }
+    for (const Block& b : live) pool.release(b.data, b.bytes);
+    EXPECT_LE(pool.arena_count(), 1u);
+}
+
+TEST(LinePool, AnArenaIsFreedWithItsLastBlock)
+{
+    enum class Order
+    {
+        forward,
+        backward,
+        shuffled,
+        interleaved,  // every other block first, then the rest
+    };
+    struct Case
+    {
+        const char* name;
+        Order order;
+        std::size_t bytes;
+    };
+    const Case cases[] = {
+        {"forward, short lines", Order::forward, 40},
+        {"backward, short lines", Order::backward, 40},
+        {"shuffled, mixed with empty lines", Order::shuffled, 24},
+        {"interleaved, longest carved", Order::interleaved, LinePool::largest_carved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinePool pool;
+        std::vector<Block> blocks;
+        std::size_t count = 5 * LinePool::arena_size / c.bytes;
+        for (std::size_t i = 0; i < count; ++i)
+            blocks.push_back(take(pool, c.bytes, static_cast<unsigned char>(i)));
+        std::size_t full = pool.arena_count();
+        ASSERT_GE(full, 5u);
+
+        std::vector<std::size_t> order(count);
+        for (std::size_t i = 0; i < count; ++i) order[i] = i;
+        switch (c.order) {
+            case Order::forward:
+                break;
+            case Order::backward:
+                std::reverse(order.begin(), order.end());
+                break;
+            case Order::shuffled:
+                std::shuffle(order.begin(), order.end(), std::mt19937(3));
+                break;
+            case Order::interleaved:
+                std::stable_partition(order.begin(), order.end(),
+                                      [](std::size_t i) { return i % 2 == 0; });
+                break;
+        }
+        // Half way no arena can be empty when blocks go in alternation or at random; when they go
+        // in address order, the arenas passed are already gone.
+        for (std::size_t i = 0; i < count / 2; ++i) {
+            const Block& b = blocks[order[i]];
+            ASSERT_TRUE(intact(b));
+            pool.release(b.data, b.bytes);
+        }
+        if (c.order == Order::forward || c.order == Order::backward)
+            EXPECT_LE(pool.arena_count(), full - 2);
+        else
+            EXPECT_EQ(pool.arena_count(), full);
+        for (std::size_t i = count / 2; i < count; ++i) {
+            const Block& b = blocks[order[i]];
+            ASSERT_TRUE(intact(b));
+            pool.release(b.data, b.bytes);
+        }
+        // Only the arena being filled stays, ready for the next block.
+        EXPECT_EQ(pool.arena_count(), 1u);
+    }
+}
+
+TEST(LinePool, ReleasedSpaceIsReused)
+{
+    LinePool pool;
+    std::mt19937 gen(11);
+    std::vector<Block> blocks;
+    std::size_t most = 0;
+    // The same sizes again and again: each round fits in the space the one before released, both
+    // when everything goes (the arena being filled starts again) and when a few blocks stay.
+    for (int round = 0; round < 20; ++round) {
+        std::mt19937 sizes(5);
+        for (int i = 0; i < 30000; ++i)
+            blocks.push_back(take(pool, 24 + sizes() % 120, static_cast<unsigned char>(i)));
+        if (round == 0)
+            most = pool.arena_count();
+        EXPECT_LE(pool.arena_count(), most + 1) << "round " << round;
+        std::shuffle(blocks.begin(), blocks.end(), gen);
+        std::size_t keep = round % 2 == 0 ? 0 : 50;
+        for (std::size_t i = keep; i < blocks.size(); ++i) {
+            ASSERT_TRUE(intact(blocks[i]));
+            pool.release(blocks[i].data, blocks[i].bytes);
+        }
+        blocks.resize(keep);
+    }
+    for (const Block& b : blocks) pool.release(b.data, b.bytes);
+}
+
+TEST(LinePool, BigBlocksBypassTheArenas)
+{
+    struct Case
+    {
+        std::size_t bytes;
+        bool carved;
+    };
+    const Case cases[] = {
+        {0, true},
+        {1, true},
+        {LinePool::largest_carved - 1, true},
+        {LinePool::largest_carved, true},
+        {LinePool::largest_carved + 1, false},
+        {3 * LinePool::arena_size, false},  // bigger than an arena
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("bytes " + std::to_string(c.bytes));
+        LinePool pool;
+        std::vector<Block> blocks;
+        for (int i = 0; i < 3; ++i)
+            blocks.push_back(take(pool, c.bytes, static_cast<unsigned char>(i)));
+        check_apart(blocks);
+        EXPECT_EQ(pool.arena_count(), c.carved ? 1u : 0u);
+        for (const Block& b : blocks) {
+            EXPECT_TRUE(intact(b));
+            pool.release(b.data, b.bytes);
+        }
+        EXPECT_EQ(pool.arena_count(), c.carved ? 1u : 0u);
+    }
+}
+
+class LineStorageTest : public ::testing::Test
+{
+   protected:
+    void SetUp() override { start_editor(); }
+};
+
+// Lines move between carved and big storage as insertions grow them and joins replace them.
+TEST_F(LineStorageTest, LinesKeepTheirTextAcrossTheCarvedLimit)
+{
+    const std::string head(LinePool::largest_carved - 40, 'a');
+    const std::string tail(2000, 'b');
+    set_text({"first", head, tail, "last"});
+
+    // Grow the second line one character at a time past the carved limit.
+    curwp->w_dotp = nth_line(1);
+    curwp->w_doto = 10;
+    std::string grown = head;
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(LINSERT(1, 'x'), TRUE);
+        grown.insert(static_cast<std::size_t>(10 + i), 1, 'x');
+    }
+    EXPECT_EQ(buffer_lines(), (std::vector<std::string>{"first", grown, tail, "last"}));
+
+    // Join it with the third (a new line holding both), then split it back in two short halves.
+    curwp->w_doto = llength(curwp->w_dotp);
+    ASSERT_EQ(LDELNEWLINE(), TRUE);
+    EXPECT_EQ(buffer_lines(), (std::vector<std::string>{"first", grown + tail, "last"}));
+    curwp->w_doto = 7;
+    ASSERT_EQ(LNEWLINE(), TRUE);
+    EXPECT_EQ(buffer_lines(), (std::vector<std::string>{"first", (grown + tail).substr(0, 7),
+                                                        (grown + tail).substr(7), "last"}));
+    check_line_ring();
+    check_positions();
+
+    // A buffer made and killed many times gives its header line back each time.
+    for (int i = 0; i < 50; ++i) {
+        BUFFER* bp = BFIND("scratch", TRUE, 0);
+        ASSERT_NE(bp, nullptr);
+        ASSERT_EQ(ADDLINE(bp, "some text"), TRUE);
+        ASSERT_EQ(ZOTBUF(bp), TRUE);
+    }
+    EXPECT_EQ(buffer_lines(), (std::vector<std::string>{"first", (grown + tail).substr(0, 7),
+                                                        (grown + tail).substr(7), "last"}));
+}
+
+}  // namespace

@@ -58,22 +58,33 @@ void report(const char* what, long iterations, double seconds)
                 iterations / seconds);
 }
 
-void bench_loop(const char* what, std::vector<std::string> lines)
+// The best of five runs of bp, so that the first allocations do not count.
+double best_run(BUFFER* bp, const char* what, const char* expected)
 {
-    BUFFER* bp = script_buffer("[loop]", lines);
-    // The best of five runs, so that the first allocations do not count.
     double best = 0;
     for (int run = 0; run < 5; ++run) {
         DOCMD("set %c 0");
         auto start = Clock::now();
         int status = DOBUF(bp);
         double seconds = seconds_since(start);
-        if (status != TRUE || std::string(GTUSR("c")) != std::to_string(static_cast<short>(100000)))
+        if (status != TRUE || std::string(GTUSR("c")) != expected)
             std::printf("%s: the loop did not run as expected (%s)\n", what, GTUSR("c"));
         if (run == 0 || seconds < best)
             best = seconds;
     }
-    report(what, 100000, best);
+    return best;
+}
+
+// Times the loop in lines, less the fixed cost of a run of the same buffer (taking its lines
+// in), measured with the outer loop cut to no iteration.
+void bench_loop(const char* what, std::vector<std::string> lines)
+{
+    double total = best_run(script_buffer("[loop]", lines), what,
+                            std::to_string(static_cast<short>(100000)).c_str());
+    lines[1] = "!while &les %n 0";
+    double fixed = best_run(script_buffer("[loop]", lines), what, "0");
+    std::printf("%-44s %10d in %8.4f s  %12.0f per second  (run set-up %.4f s)\n", what, 100000,
+                total - fixed, 100000 / (total - fixed), fixed);
 }
 
 void bench_insert()

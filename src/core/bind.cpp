@@ -224,6 +224,11 @@ int EXECKEY(KEYTAB* key, int f, int n)
     case BIND_FUNCTION:
         return key->k_ptr.fp(f, n);
     case BIND_BUFFER:
+        // A procedure deleted since it was bound is gone: never run freed memory.
+        if (!buffer_listed(key->k_ptr.buf)) {
+            mlwrite(no_such_function);
+            return FALSE;
+        }
         for (int i = 0; i < n; ++i) {
             int status = DOBUF(key->k_ptr.buf);
             if (status != TRUE)

@@ -106,6 +106,8 @@ int DEBUG(BUFFER* bp, const char* eline, int* skipflag)
             int c = show_and_wait();
             KEYTAB* key = getbind(c);
             if (key != nullptr && key->k_type == BIND_FUNCTION && key->k_ptr.fp == META) {
+                // Stopping also ends an earlier step, which would turn tracing on again.
+                *skipflag = FALSE;
                 macbug = FALSE;
                 return TRUE;
             }

@@ -81,12 +81,15 @@ int ASC_INT(const char* s)
     }
     if (*s == '+')
         ++s;
-    std::int16_t value = 0;
+    // Arithmetic modulo 2^16 at every step gives the same low 16 bits as at the end.
+    unsigned value = 0;
     while (*s >= '0' && *s <= '9') {
-        value = static_cast<std::int16_t>(value * 10 + (*s - '0'));
+        value = value * 10 + static_cast<unsigned>(*s - '0');
         ++s;
     }
-    return static_cast<std::int16_t>(sign * value);
+    if (sign < 0)
+        value = 0U - value;
+    return static_cast<std::int16_t>(value & 0xFFFF);
 }
 
 char* INT_ASC(int i)
@@ -264,6 +267,16 @@ const char* GETVAL(char* token)
             return nullptr;
         return read_buffer_line(bp);
     }
+    default:
+        return value_of(token);
+    }
+}
+
+const char* value_of(const char* token)
+{
+    switch (GETTYP(token)) {
+    case TKNUL:
+        return "";
     case TKVAR:
         return GTUSR(token + 1);
     case TKENV:

@@ -75,7 +75,7 @@ long ERND();
 
 // Evaluation. GETVAL's result stays valid until the next evaluation; null means no value.
 const char* GETVAL(char* token);  // token holds NSTRING bytes
-const char* GTFUN(char* fname);   // fname holds NSTRING bytes
+const char* GTFUN(const char* fname);
 const char* GTUSR(const char* vname);
 const char* GTENV(const char* vname);
 

@@ -78,9 +78,10 @@ int escaped(int c)
     }
 }
 
-}  // namespace
 
-const char* TOKEN(const char* src, char* tok, int size)
+// The token at src in the running script's token table: its text in *text and the position
+// after it; *text stays null when src is not a token position of the table.
+const char* cached_token(const char* src, const char** text, int* len = nullptr)
 {
     while (*src == ' ' || *src == '\t')
         ++src;
@@ -89,15 +90,29 @@ const char* TOKEN(const char* src, char* tok, int size)
         int at = table.index[src - table.base];
         if (at >= 0) {
             const TokenInfo& info = table.info[at];
-            int len = info.len < size - 1 ? info.len : size - 1;
-            if (len < 0)
-                len = 0;
-            std::memcpy(tok, table.text + info.text, static_cast<std::size_t>(len));
-            tok[len] = '\0';
+            *text = table.text + info.text;
+            if (len != nullptr)
+                *len = info.len;
             return table.base + info.next;
         }
     }
-    return scan_token(src, tok, size);
+    return src;
+}
+
+}  // namespace
+
+const char* TOKEN(const char* src, char* tok, int size)
+{
+    const char* text = nullptr;
+    int len = 0;
+    const char* next = cached_token(src, &text, &len);
+    if (text == nullptr)
+        return scan_token(next, tok, size);
+    if (len > size - 1)
+        len = size > 0 ? size - 1 : 0;
+    std::memcpy(tok, text, static_cast<std::size_t>(len));
+    tok[len] = '\0';
+    return next;
 }
 
 const char* scan_token(const char* src, char* tok, int size)
@@ -139,6 +154,20 @@ const char* scan_token(const char* src, char* tok, int size)
 int NEXTARG(const char* prompt, char* buf, int size, int terminator)
 {
     if (clexec) {
+        if (execstr == nullptr)
+            execstr = "";  // no line at all reads as a line with no tokens left
+        // A token of the running script's lines that evaluation does not rewrite is evaluated
+        // where it is held.
+        const char* cached = nullptr;
+        const char* next = cached_token(execstr, &cached);
+        if (cached != nullptr && cached[0] != '@' && cached[0] != '#') {
+            execstr = next;
+            const char* value = value_of(cached);
+            if (value == nullptr)
+                return FALSE;
+            copy_cut(buf, value, size);
+            return TRUE;
+        }
         // The token is read into a full-size buffer of our own: evaluating "@" and "#" tokens
         // writes their evaluated rest back into it, whatever the caller's buffer holds.
         char tok[NSTRING];
@@ -221,10 +250,9 @@ int NAMEDCMD(int f, int n)
             mlwrite("[No such function]");
             return FALSE;
         }
-        clexec = FALSE;
-        int status = fn(f, n);
-        clexec = TRUE;
-        return status;
+        // The command asks its own questions; the line resumes afterwards.
+        ScopedValue interactive{clexec, FALSE};
+        return fn(f, n);
     }
     CommandFn fn = GETNAME(": ");
     if (fn == nullptr) {

@@ -63,3 +63,7 @@ inline TokenTable token_table;
 
 // TOKEN without the table: scans the source.
 const char* scan_token(const char* src, char* tok, int size);
+
+// The value of a token of any class but "@" and "#" (whose evaluation rewrites the token), or
+// null when it has none; GETVAL for those classes.
+const char* value_of(const char* token);

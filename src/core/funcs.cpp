@@ -220,7 +220,7 @@ int find_function(const char* fname)
 
 }  // namespace
 
-const char* GTFUN(char* fname)
+const char* GTFUN(const char* fname)
 {
     int fnum = find_function(fname);
     if (fnum == -1) {

@@ -142,10 +142,18 @@ int ISEARCH(int direct)
     const int start_off = curwp->w_doto;
     const int init_direction = direct;
     mmove_flag = FALSE;
+    // On every way out: mouse moves are reported again, and a changed pattern gets compiled
+    // afresh by the next hunt in MAGIC mode.
     struct Restore
     {
-        ~Restore() { mmove_flag = TRUE; }
-    } restore_mmove;
+        const char* saved;
+        ~Restore()
+        {
+            mmove_flag = TRUE;
+            if (std::strcmp(saved, pat) != 0)
+                forget_compiled_pattern();
+        }
+    } restore{pat_save};
 
     for (;;) {  // once per start, and again after each taken-back character
         int col = clexec ? 0 : MLPROMPT("ISearch: ", pat, isterm);

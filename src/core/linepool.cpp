@@ -1,5 +1,5 @@
-// Line storage: arenas of 1 MiB, aligned to their size so that the arena of a block is found by
-// clearing the low bits of its address, whatever the number of arenas. A block's size is never
+// Line storage: arenas of 1 MiB from malloc, found from a block's address through a map ordered by
+// arena address (a few levels deep even for a buffer of gigabytes). A block's size is never
 // stored while it is in use (its owner passes it back on release); a released block records its
 // size, which lets an arena whose last block goes walk its blocks and take them off the free lists.
 #include "linepool.hpp"
@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 
 struct LinePool::Arena
@@ -40,14 +41,18 @@ std::size_t LinePool::block_size(std::size_t bytes)
     return (size + grain - 1) & ~(grain - 1);
 }
 
-LinePool::Arena* LinePool::arena_of(void* block)
+LinePool::Arena* LinePool::arena_of(void* block) const
 {
-    return reinterpret_cast<Arena*>(reinterpret_cast<std::uintptr_t>(block) & ~(arena_size - 1));
+    auto after = arenas_.upper_bound(reinterpret_cast<std::uintptr_t>(block));
+    assert(after != arenas_.begin());
+    Arena* arena = std::prev(after)->second;
+    assert(static_cast<char*>(block) < bytes_of(arena) + arena->filled);
+    return arena;
 }
 
 LinePool::~LinePool()
 {
-    std::free(current_);
+    for (auto& [start, arena] : arenas_) std::free(arena);
 }
 
 void* LinePool::allocate(std::size_t bytes)
@@ -102,17 +107,23 @@ void LinePool::release(void* block, std::size_t bytes)
         arena->filled = sizeof(Arena);
         return;
     }
+    arenas_.erase(reinterpret_cast<std::uintptr_t>(arena));
     std::free(arena);
-    --arena_count_;
 }
 
 LinePool::Arena* LinePool::new_arena()
 {
-    void* memory = std::aligned_alloc(arena_size, arena_size);
+    void* memory = std::malloc(arena_size);
     if (memory == nullptr)
         return nullptr;
-    ++arena_count_;
-    return ::new (memory) Arena{0, sizeof(Arena)};
+    auto* arena = ::new (memory) Arena{0, sizeof(Arena)};
+    try {
+        arenas_.emplace(reinterpret_cast<std::uintptr_t>(memory), arena);
+    } catch (const std::bad_alloc&) {
+        std::free(memory);
+        return nullptr;
+    }
+    return arena;
 }
 
 // Every block of an arena with none in use is free: each records its size, so the blocks can be

@@ -6,15 +6,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 
 // Blocks of up to largest_carved bytes carved from arenas; bigger ones come from malloc. Each
 // arena counts the blocks it has handed out and is freed when the count falls to zero, except the
 // arena being filled, which then starts again from its beginning. A released block goes on a list
-// of free blocks of its size and is handed out again before new space is carved. Every block must
-// be released, with the size it was asked for, before the pool goes.
+// of free blocks of its size and is handed out again before new space is carved. Destroying the
+// pool frees every arena, so all of its blocks must have been released by then.
 class LinePool
 {
-   public:
+public:
     static constexpr std::size_t arena_size = std::size_t{1} << 20;
     static constexpr std::size_t largest_carved = 4096;
 
@@ -28,22 +30,22 @@ class LinePool
     // Gives back a block from allocate; bytes is the size it was asked for.
     void release(void* block, std::size_t bytes);
     // Arenas now held (each arena_size bytes).
-    std::size_t arena_count() const { return arena_count_; }
+    std::size_t arena_count() const { return arenas_.size(); }
 
-   private:
+private:
     struct Arena;
     struct FreeBlock;
     static constexpr std::size_t grain = 8;
 
     static std::size_t block_size(std::size_t bytes);
-    static Arena* arena_of(void* block);
+    Arena* arena_of(void* block) const;
     Arena* new_arena();
     void drop_free_blocks(Arena* arena);
     void push_free(void* block, std::size_t size);
     static void unlink_free(FreeBlock*& head, FreeBlock* block);
 
-    Arena* current_ = nullptr;     // the arena new blocks are carved from
-    std::size_t arena_count_ = 0;  // arenas held, the current one included
+    std::map<std::uintptr_t, Arena*> arenas_;  // every arena held, by its address
+    Arena* current_ = nullptr;                 // the arena new blocks are carved from
     FreeBlock* free_lists_[largest_carved / grain + 1] = {};  // released blocks, by size / grain
 };
 

@@ -93,19 +93,26 @@ bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
             // until the rest of the list matches.
             const int most = (type & ZEROONE) ? 1 : INT_MAX;
             const int least = (type & CLOSURE_1) ? 1 : 0;
+            const int before = matchlen;  // the match length before this element
             LINE* runline = lp;
             int runoff = off;
             int count = 0;
             KnownRun& run = runs_of[mc - mx.list];
-            const bool inside_known_run =
-                most == INT_MAX && run.line == lp &&
-                (dir == FORWARD ? off >= run.from && off <= run.to : off <= run.from && off >= run.to);
-            if (inside_known_run) {
+            const bool unbounded = most == INT_MAX;
+            if (unbounded && run.line == lp &&
+                (dir == FORWARD ? off >= run.from && off <= run.to
+                                : off <= run.from && off >= run.to)) {
                 // A start inside a run already read ends where that run ended.
                 runoff = run.to;
                 count = dir == FORWARD ? run.to - off : off - run.to;
             } else {
                 while (count < most) {
+                    if (unbounded && runline == lp && run.line == lp && runoff == run.from) {
+                        // The rest of the run was read before.
+                        count += dir == FORWARD ? run.to - run.from : run.from - run.to;
+                        runoff = run.to;
+                        break;
+                    }
                     LINE* tl = runline;
                     int to = runoff;
                     int c = step(tl, to, dir);
@@ -119,22 +126,13 @@ bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
                     run = KnownRun{lp, off, runoff};
             }
             mx.steps += count;
-            matchlen += count;
-            FailedRange& known = failed_after[mc - mx.list];
-            const bool one_line = runline == lp;  // the run stayed on the line it began on
-            const int farthest = runoff;
-            const int farthest_count = count;
-            if (one_line && count >= least && known.line == runline) {
-                // Nothing to try when every position the rest could start from is known to fail.
-                const int nearest = dir == FORWARD ? off + least : off - least;
-                const int low = nearest < farthest ? nearest : farthest;
-                const int high = nearest < farthest ? farthest : nearest;
-                if (low >= known.low && high <= known.high) {
-                    return fail();
-                }
-            }
-            while (count >= least) {
-                if (!(known.line == runline && runoff >= known.low && runoff <= known.high)) {
+            if (count < least)
+                return fail();
+
+            if (runline != lp) {
+                // A run across line ends: give characters back one at a time.
+                matchlen = before + count;
+                for (;;) {
                     LINE* tl = runline;
                     int to = runoff;
                     if (match_list(mc + 1, dir, tl, to)) {
@@ -142,26 +140,46 @@ bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
                         off = to;
                         return true;
                     }
-                    if (mx.exhausted)
-                        break;
+                    if (mx.exhausted || count == least)
+                        return fail();
+                    step(runline, runoff, dir ^ 1);
+                    --count;
+                    --matchlen;
+                    ++mx.steps;
                 }
-                if (count == least)
-                    break;
-                step(runline, runoff, dir ^ 1);
-                --count;
-                --matchlen;
+            }
+
+            // A run on one line: try the rest from each offset, longest run first, passing over
+            // the offsets already known to fail; then remember all of them as failed.
+            FailedRange& known = failed_after[mc - mx.list];
+            const int farthest = runoff;
+            const int nearest = dir == FORWARD ? off + least : off - least;
+            const int back = dir == FORWARD ? -1 : 1;
+            for (int at = farthest; dir == FORWARD ? at >= nearest : at <= nearest;) {
+                if (known.line == lp && at >= known.low && at <= known.high) {
+                    at = dir == FORWARD ? known.low - 1 : known.high + 1;
+                    continue;
+                }
+                LINE* tl = lp;
+                int to = at;
+                matchlen = before + (dir == FORWARD ? at - off : off - at);
+                if (match_list(mc + 1, dir, tl, to)) {
+                    lp = tl;
+                    off = to;
+                    return true;
+                }
+                if (mx.exhausted)
+                    return fail();
+                at += back;
                 ++mx.steps;
             }
-            if (one_line && !mx.exhausted && farthest_count >= least) {
-                // Every position between the run's two ends failed.
-                int low = farthest < runoff ? farthest : runoff;
-                int high = farthest < runoff ? runoff : farthest;
-                if (known.line == runline && low <= known.high + 1 && high >= known.low - 1) {
-                    known.low = known.low < low ? known.low : low;
-                    known.high = known.high > high ? known.high : high;
-                } else {
-                    known = FailedRange{runline, low, high};
-                }
+            const int low = nearest < farthest ? nearest : farthest;
+            const int high = nearest < farthest ? farthest : nearest;
+            if (known.line == lp && low <= known.high + 1 && high >= known.low - 1) {
+                known.low = known.low < low ? known.low : low;
+                known.high = known.high > high ? known.high : high;
+            } else {
+                known = FailedRange{lp, low, high};
             }
             return fail();
         }
@@ -311,7 +329,7 @@ int AMATCH(const MC* mcptr, int direct, LINE** pcwline, int* pcwoff)
     return TRUE;
 }
 
-void MCCLEAR()
+void forget_compiled_pattern()
 {
     for (MC* mc = mcpat; (mc->mc_type & MASKCL) != MCNIL; ++mc) {
         int type = mc->mc_type & MASKCL;
@@ -320,13 +338,18 @@ void MCCLEAR()
     }
     mcpat[0].mc_type = MCNIL;
     tapcm[0].mc_type = MCNIL;
+    group_count = 0;
+    magical = FALSE;
+}
+
+void MCCLEAR()
+{
+    forget_compiled_pattern();
     for (char*& text : grpmatch) {
         std::free(text);
         text = nullptr;
     }
     patmatch = nullptr;
-    group_count = 0;
-    magical = FALSE;
 }
 
 int MCSTR()

@@ -61,6 +61,8 @@ bool fbound(int jump, LINE*& lp, int& off, int dir, LINE* header)
                 lp = lp->l_fp;
                 if (lp == header)
                     return true;
+                // The scan walks the list in order: ask for the line after next early.
+                __builtin_prefetch(lp->l_fp->l_fp);
                 len = lp->l_used;
             }
             int c = off == len ? '\r' : static_cast<unsigned char>(lp->l_text[off]);

@@ -43,8 +43,12 @@ int FILENAMEDLG(const char* prompt, char* buf, int nbuf, int fullpath)
     // Front ends without a dialog read the name on the message line, with Tab completing it.
     // Command lines and keyboard macros read it as a plain reply, so that a recorded Tab stays
     // a Tab whatever files exist when the macro is played.
-    int status = (clexec || kbdmode != KBD_STOP) ? MLREPLY(prompt, buf, nbuf)
-                                                 : read_file_name(prompt, buf, nbuf);
+    // A dialog's caption such as "Find file" gets its ": " on the message line.
+    std::string shown = prompt;
+    if (!shown.empty() && shown.back() != ' ' && shown.back() != ':')
+        shown += ": ";
+    int status = (clexec || kbdmode != KBD_STOP) ? MLREPLY(shown.c_str(), buf, nbuf)
+                                                 : read_file_name(shown.c_str(), buf, nbuf);
     if (status == TRUE && fullpath) {
         std::string typed(buf);
         FULLPATHNAME(buf, typed.c_str(), nbuf);

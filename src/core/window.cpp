@@ -459,6 +459,14 @@ int NEWSIZE(int f, int n)
             }
             wp = next;
         }
+        // The last pane kept reaches down to the new last mode line.
+        WINDOW* last = wheadp;
+        while (last->w_wndp != nullptr)
+            last = last->w_wndp;
+        if (last->w_toprow + last->w_ntrows + 1 != n) {
+            last->w_ntrows = n - last->w_toprow - 1;
+            last->w_flag |= WIN_HARD | WIN_MODE;
+        }
     }
     if (VTSIZESCR(first_screen, n, term.t_ncol) != TRUE)
         return FALSE;

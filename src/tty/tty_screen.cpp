@@ -48,6 +48,27 @@ void paint_too_small()
     everything_dirty = true;
 }
 
+void place_cursor()
+{
+    const int text_rows = curses_io::lines() - 1;
+    if (on_message_line || first_screen == nullptr)
+        curses_io::place_cursor(text_rows, ml_col);
+    else
+        curses_io::place_cursor(std::min(out_row, text_rows - 1), out_col);
+}
+
+void paint_message_line()
+{
+    if (!curses_io::active() || too_small() || !message_dirty)
+        return;
+    const int text_rows = curses_io::lines() - 1;
+    curses_io::clear_row(text_rows);
+    curses_io::paint_cells(text_rows, MLBuf, std::min(ML_WIDTH, curses_io::cols()), 7, 0, 999, 0);
+    message_dirty = false;
+    place_cursor();
+    curses_io::show();
+}
+
 int t_open_tty()
 {
     if (!open_terminal())
@@ -86,9 +107,11 @@ int t_putchar_tty(int c)
     return 0;
 }
 
+// The message line shows at once; screen rows wait for the next paint (before the editor waits
+// for input or yields), so that a redraw never shows half-drawn rows.
 int t_flush_tty()
 {
-    paint();
+    paint_message_line();
     return 0;
 }
 
@@ -263,10 +286,7 @@ void paint()
     }
     everything_dirty = false;
 
-    if (on_message_line || sp == nullptr)
-        curses_io::place_cursor(text_rows, ml_col);
-    else
-        curses_io::place_cursor(std::min(out_row, text_rows - 1), out_col);
+    place_cursor();
     curses_io::show();
 }
 

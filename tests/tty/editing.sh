@@ -8,6 +8,7 @@ wait_for 'second'
 row 0 'hello world'
 row 1 'second'
 row 22 "=*== KavroWrite 3.12 () == main $(printf '=%.0s' $(seq 1 48))"
+cursor 6 1
 
 # The arrows, Home (beginning of the buffer) and Delete arrive as the editor's keys.
 keys Left Left Left 'Q'
@@ -18,6 +19,7 @@ keys Home 'X' DC
 wait_for 'XellUo world'
 row 0 'XellUo world'
 row 1 'secQond'
+cursor 1 0
 
 # Two panes on one buffer: 10 rows above, 11 below, a mode line under each.
 keys C-x 2

@@ -64,6 +64,16 @@ row() {
     fi
 }
 
+# cursor COL ROW: the terminal's cursor is there.
+cursor() {
+    local got
+    got=$(tm display-message -p -t kavro '#{cursor_x} #{cursor_y}')
+    if [ "$got" != "$1 $2" ]; then
+        echo "--- cursor at $got, expected $1 $2"
+        failed=1
+    fi
+}
+
 # settle: give the editor time to draw what it was sent.
 settle() { sleep 0.3; }
 

@@ -580,3 +580,27 @@ TEST_F(FileSearchTest, ShippedStartupFileRunsCleanly)
     ASSERT_NE(f1, nullptr);
     EXPECT_STREQ(GETFNAME(f1), "help");
 }
+
+TEST_F(BindTest, KeyBoundToADeletedProcedureRunsNothing)
+{
+    // A stale binding once ran the freed buffer of a deleted procedure.
+    BUFFER* proc = BFIND("[stamp]", TRUE, BUF_INVISIBLE);
+    ASSERT_NE(proc, nullptr);
+    ASSERT_EQ(run_command(MACROTOKEY, "stamp\r" + key_bytes(KEY_ALT | 'Z')), TRUE);
+    KEYTAB* kp = getbind(KEY_ALT | 'Z');
+    ASSERT_NE(kp, nullptr);
+    EXPECT_EQ(kp->k_type, BIND_BUFFER);
+    EXPECT_STREQ(GETFNAME(kp), "[stamp]");
+    KEYTAB copy = *kp;  // a record outside the table, as a hook is
+    ASSERT_EQ(ZOTBUF(proc), TRUE);
+    EXPECT_EQ(getbind(KEY_ALT | 'Z'), nullptr);
+    take_messages();
+    EXPECT_EQ(EXECKEY(&copy, FALSE, 1), FALSE);
+    EXPECT_EQ(take_messages(), std::vector<std::string>{"[No such function]"});
+    EXPECT_EQ(GETFNAME(&copy), nullptr);
+    EXPECT_STREQ(TRANSBIND("A-Z"), "ERROR");
+
+    take_messages();
+    EXPECT_EQ(run_command(MACROTOKEY, "nothing\r"), FALSE);
+    EXPECT_EQ(take_messages().back(), "Macro not defined");
+}

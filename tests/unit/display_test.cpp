@@ -64,6 +64,7 @@ protected:
     {
         start_editor(24, 80);
         fake_term::install();
+        cpending = FALSE;
     }
 };
 
@@ -548,6 +549,22 @@ TEST_F(Display, PopUpPagesWithMore)
     EXPECT_EQ(shown_row(7), "item 29");
     EXPECT_EQ(shown_row(8), std::string(42, '-'));
     EXPECT_EQ(charpending, 'x');
+}
+
+// Twenty lines and the dashes fill the page exactly: the page must still be shown and waited for.
+TEST_F(Display, PopUpOfAnExactlyFullPageWaits)
+{
+    BUFFER* bp = BFIND("[full]", TRUE, BUF_INVISIBLE);
+    std::vector<std::string> lines;
+    for (int i = 0; i < term.t_nrow - 3; ++i)
+        lines.push_back("entry " + std::to_string(i));
+    fill_buffer(bp, lines);
+    batch_set_input("z");
+    POP(bp);
+    EXPECT_EQ(cpending, TRUE);
+    EXPECT_EQ(charpending, 'z');
+    EXPECT_EQ(shown_row(0), "entry 0");
+    EXPECT_EQ(shown_row(term.t_nrow - 3), std::string(42, '-'));
 }
 
 TEST_F(Display, MessageHistoryKeepsTheLastSeven)

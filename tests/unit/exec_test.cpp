@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch.hpp"
 #include "buffer.hpp"
 #include "editor_fixture.hpp"
 #include "eval.hpp"
@@ -384,4 +385,45 @@ TEST_F(ExecTest, HostileLinesFailCleanly)
         check_line_ring(bp);
     }
     check_positions();
+}
+
+TEST_F(ExecTest, DebuggerTracesEvaluatesAndAborts)
+{
+    BUFFER* bp = make_script("[dbg]", {"set %a 1", "set %b &add %a 1", "set %c 3"});
+    macbug = TRUE;
+    // Line 1: evaluate an expression (a key ends its display), then run the line (a key ends
+    // the trace of the assignment). Line 2: an unknown key, help, then run. Line 3: an unknown
+    // key, then abort.
+    batch_set_input("e&add 2 3\rk kz? kq\x07");
+    take_messages();
+    EXPECT_EQ(DOBUF(bp), FALSE);
+    std::vector<std::string> messages = take_messages();
+    EXPECT_TRUE(has_message(messages, "<<<[dbg]:set %a 1>>>")) << join(messages);
+    EXPECT_TRUE(has_message(messages, " = [5]")) << join(messages);
+    EXPECT_TRUE(has_message(messages, "(((%a <- 1)))")) << join(messages);
+    EXPECT_TRUE(has_message(messages, "(e)val exp, (c/x)ommand, (t)rack exp")) << join(messages);
+    EXPECT_TRUE(has_message(messages, "(((%b <- 2)))")) << join(messages);
+    EXPECT_TRUE(has_message(messages, "[Macro aborted]")) << join(messages);
+    EXPECT_EQ(user("a"), "1");
+    EXPECT_EQ(user("b"), "2");
+    EXPECT_EQ(user("c"), "ERROR");
+    EXPECT_EQ(bp->b_exec, 0);
+}
+
+TEST_F(ExecTest, DebuggerTrackStepAndStop)
+{
+    BUFFER* bp = make_script("[dbg]", {"set %a 1", "set %a 2", "set %a 3", "set %a 4"});
+    macbug = TRUE;
+    // Track %a, run line 1; step over line 2 (no assignment trace inside it, tracing resumes
+    // after it); stop debugging with the meta-prefix key at line 3: line 4 runs untraced.
+    batch_set_input("t%a\r ks\x1b");
+    take_messages();
+    EXPECT_EQ(DOBUF(bp), TRUE);
+    std::vector<std::string> messages = take_messages();
+    EXPECT_TRUE(has_message(messages, "<<<[=1][dbg]:set %a 2>>>")) << join(messages);
+    EXPECT_TRUE(has_message(messages, "<<<[=2][dbg]:set %a 3>>>")) << join(messages);
+    EXPECT_FALSE(has_message(messages, "(((%a <- 2)))")) << join(messages);
+    EXPECT_FALSE(has_message(messages, "(((%a <- 3)))")) << join(messages);
+    EXPECT_EQ(user("a"), "4");
+    EXPECT_FALSE(macbug);
 }

@@ -125,6 +125,22 @@ TEST_F(IsearchTest, TooManyKeys)
     EXPECT_EQ(curwp->w_doto, 2);
 }
 
+// The typed pattern replaces the compiled form of the old one: a hunt in MAGIC mode afterwards
+// looks for what was typed, not for the pattern before the incremental search.
+TEST_F(IsearchTest, HuntAfterwardsUsesTheTypedPattern)
+{
+    set_text({"x.y xzy q.r qzr"});
+    curbp->b_mode = MODE_MAGIC;
+    SETSEARCH("x.y");
+    thisflag = 0;
+    ASSERT_EQ(FORWHUNT(FALSE, 1), TRUE);  // compiles "x.y"
+    run_keys(fsearch + "q.r" + esc);
+    EXPECT_EQ(curwp->w_doto, 11);
+    thisflag = 0;
+    ASSERT_EQ(FORWHUNT(FALSE, 1), TRUE);
+    EXPECT_EQ(curwp->w_doto, 15) << "q.r in MAGIC mode matches qzr";
+}
+
 TEST_F(IsearchTest, KeyboardMacroReplaysIdentically)
 {
     struct Macro

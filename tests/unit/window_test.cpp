@@ -363,6 +363,18 @@ TEST_F(Windows, ScreenSizeRemovesPanesThatNoLongerFit)
     EXPECT_EQ(term.t_nrow, 23);
 }
 
+// A pane whose top row would become the last row keeps no text row: it goes too.
+TEST_F(Windows, ScreenSizeLeavesNoPaneWithoutARow)
+{
+    SPLITWIND(FALSE, 1);  // 0..9, mode line 10, 11..21
+    ASSERT_EQ(panes()[1]->w_toprow, 11);
+    EXPECT_EQ(NEWSIZE(TRUE, 12), TRUE);
+    EXPECT_EQ(GETTWNUM(), 1);
+    EXPECT_EQ(wheadp->w_ntrows, 11);
+    EXPECT_EQ(curbp->b_nwnd, 1);
+    UPDATE(TRUE);
+}
+
 TEST_F(Windows, ScreenWidthSetsTheScrollMargins)
 {
     EXPECT_EQ(NEWWIDTH(TRUE, 60), TRUE);

@@ -31,8 +31,7 @@ BUFFER* script_buffer(const char* name, const std::vector<std::string>& lines)
     BUFFER* bp = BFIND(name, TRUE, BUF_INVISIBLE);
     bp->b_flag &= ~BUF_CHANGED;
     BCLEAR(bp);
-    for (const std::string& text : lines)
-        ADDLINE(bp, text.c_str());
+    for (const std::string& text : lines) ADDLINE(bp, text.c_str());
     return bp;
 }
 
@@ -107,8 +106,7 @@ void bench_insert()
     int status = DOBUF(bp);
     double seconds = seconds_since(start);
     long lines = 0;
-    for (LINE* lp = lforw(curbp->b_linep); lp != curbp->b_linep; lp = lforw(lp))
-        ++lines;
+    for (LINE* lp = lforw(curbp->b_linep); lp != curbp->b_linep; lp = lforw(lp)) ++lines;
     if (status != TRUE || lines < 100000)
         std::printf("insert loop: status %d, %ld lines\n", status, lines);
     report("insert-string + newline, 100,000 lines", 100000, seconds);
@@ -131,8 +129,7 @@ int main()
     bench_loop("loop of 2 command lines + !while", counting_loop());
 
     std::vector<std::string> padded = counting_loop();
-    for (int i = 0; i < 100000; ++i)
-        padded.push_back("; padding line " + std::to_string(i));
+    for (int i = 0; i < 100000; ++i) padded.push_back("; padding line " + std::to_string(i));
     bench_loop("same, buffer of 100,009 lines", padded);
 
     for (int i = 0; i < 500; ++i)

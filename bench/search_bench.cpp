@@ -1,7 +1,8 @@
 // Search and replace speed on a generated buffer of 1,000,000 lines whose only match is on the
 // last line: plain, case-folding and pattern searches, and replace-all of a word found on every
 // tenth line, each against grep (and sed for the replacement) on the same file in the same run.
-// Prints the times and the ratios; the goals are 1x grep -F, 4x grep -E and 2x sed.
+// Prints the best of three runs of each side and the ratios; the goals are 1x grep -F, 4x
+// grep -E and 2x sed.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,15 +44,21 @@ std::string make_line(int i)
     return text;
 }
 
+constexpr int runs = 3;  // each figure is the best of this many runs
+
 // The whole run of a shell command, in seconds.
 double time_command(const std::string& command)
 {
-    auto start = Clock::now();
-    int status = std::system(command.c_str());
-    double took = seconds_since(start);
-    if (status != 0 && WEXITSTATUS(status) > 1)
-        std::fprintf(stderr, "command failed: %s\n", command.c_str());
-    return took;
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        auto start = Clock::now();
+        int status = std::system(command.c_str());
+        double took = seconds_since(start);
+        if (status != 0 && WEXITSTATUS(status) > 1)
+            std::fprintf(stderr, "command failed: %s\n", command.c_str());
+        best = took < best ? took : best;
+    }
+    return best;
 }
 
 void load_buffer(const std::string& path)
@@ -84,13 +91,17 @@ double time_hunt(const char* pattern, int modes)
 {
     curbp->b_mode = modes;
     SETSEARCH(pattern);
-    to_top();
-    auto start = Clock::now();
-    int status = FORWHUNT(FALSE, 1);
-    double took = seconds_since(start);
-    if (status != TRUE || lforw(matchline) != curbp->b_linep)
-        std::fprintf(stderr, "search for %s did not find the last line\n", pattern);
-    return took;
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        to_top();
+        auto start = Clock::now();
+        int status = FORWHUNT(FALSE, 1);
+        double took = seconds_since(start);
+        if (status != TRUE || lforw(matchline) != curbp->b_linep)
+            std::fprintf(stderr, "search for %s did not find the last line\n", pattern);
+        best = took < best ? took : best;
+    }
+    return best;
 }
 
 void report(const char* what, double ours, const char* tool, double theirs, double goal)
@@ -148,14 +159,19 @@ int main()
                 "magic letter-class search", magic_class, "grep -E", grep_class,
                 magic_class / grep_class);
 
+    // Each run turns the words back, so that every run replaces 100000 of them.
     curbp->b_mode = 0;
-    to_top();
-    batch_set_input("apple\x1borange\x1b");
-    auto start = Clock::now();
-    int status = SREPLACE(FALSE, 1);
-    double replaced = seconds_since(start);
-    if (status != TRUE)
-        std::fprintf(stderr, "replace-string failed\n");
+    double replaced = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        to_top();
+        batch_set_input(i % 2 == 0 ? "apple\x1borange\x1b" : "orange\x1b" "apple\x1b");
+        auto start = Clock::now();
+        int status = SREPLACE(FALSE, 1);
+        double took = seconds_since(start);
+        if (status != TRUE)
+            std::fprintf(stderr, "replace-string failed\n");
+        replaced = took < replaced ? took : replaced;
+    }
     double sed = time_command("sed 's/apple/orange/g' " + path + " >/dev/null");
     report("replace-all (100000 words)", replaced, "sed", sed, 2);
 

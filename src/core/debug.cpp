@@ -1,13 +1,12 @@
 // The single-step debugger of scripts: shows each line before it runs (with the value of a
 // tracked expression), and lets the user run it, evaluate expressions, run commands, step over
 // a line without tracing inside it, stop debugging or abort the script.
-#include "exec.hpp"
-
 #include <cstring>
 
 #include "bind.hpp"
 #include "display.hpp"
 #include "eval.hpp"
+#include "exec.hpp"
 #include "exec_internal.hpp"
 #include "globals.hpp"
 #include "input.hpp"
@@ -52,8 +51,7 @@ int show_and_wait()
         // Cutting may have split a doubled "%": drop a lone one at the end.
         int len = static_cast<int>(std::strlen(shown));
         int percents = 0;
-        while (percents < len && shown[len - 1 - percents] == '%')
-            ++percents;
+        while (percents < len && shown[len - 1 - percents] == '%') ++percents;
         if (percents % 2 != 0)
             shown[len - 1] = '\0';
         MLFORCE(shown);
@@ -114,61 +112,61 @@ int DEBUG(BUFFER* bp, const char* eline, int* skipflag)
             if (c == abortc)
                 return FALSE;
             switch (c) {
-            case ' ':
-                return TRUE;
-            case '?':
-                copy_cut(outline, debug_help, NSTRING);
-                break;
-            case 'c':
-            case 'x': {
-                ScopedValue keep_discmd{discmd, TRUE};
-                ScopedValue keep_disinp{disinp, TRUE};
-                int saved_status = cmdstatus;
-                if (c == 'c') {
-                    EXECCMD(FALSE, 1);
-                } else {
-                    NAMEDCMD(FALSE, 1);
-                    cmdstatus = saved_status;
-                }
-                again = true;
-                break;
-            }
-            case 'e': {
-                char expr[NSTRING];
-                if (read_expression("Exp:", expr, 126) == ABORT)
+                case ' ':
+                    return TRUE;
+                case '?':
+                    copy_cut(outline, debug_help, NSTRING);
                     break;
-                char command[NSTRING + 16];
-                copy_cut(command, "set %track ", NSTRING);
-                append_cut(command, expr, NSTRING);
-                int saved_status = cmdstatus;
-                DOCMD(command);
-                cmdstatus = saved_status;
-                char result[NSTRING];
-                copy_cut(result, " = [", NSTRING);
-                append_cut(result, GTUSR("track"), NSTRING);
-                append_cut(result, "]", NSTRING);
-                MAKELIT(result, NSTRING);
-                MLFORCE(result);
-                GETKEY();
-                break;
-            }
-            case 't': {
-                char expr[NSTRING];
-                if (read_expression("Exp: ", expr, 116) != ABORT) {
-                    copy_cut(track, "set %track ", NSTRING);
-                    append_cut(track, expr, NSTRING);
+                case 'c':
+                case 'x': {
+                    ScopedValue keep_discmd{discmd, TRUE};
+                    ScopedValue keep_disinp{disinp, TRUE};
+                    int saved_status = cmdstatus;
+                    if (c == 'c') {
+                        EXECCMD(FALSE, 1);
+                    } else {
+                        NAMEDCMD(FALSE, 1);
+                        cmdstatus = saved_status;
+                    }
+                    again = true;
+                    break;
                 }
-                again = true;
-                break;
-            }
-            case 's':
-                *skipflag = TRUE;
-                macbug = FALSE;
-                return TRUE;
-            default:
-                term.t_beep();
-                again = true;
-                break;
+                case 'e': {
+                    char expr[NSTRING];
+                    if (read_expression("Exp:", expr, 126) == ABORT)
+                        break;
+                    char command[NSTRING + 16];
+                    copy_cut(command, "set %track ", NSTRING);
+                    append_cut(command, expr, NSTRING);
+                    int saved_status = cmdstatus;
+                    DOCMD(command);
+                    cmdstatus = saved_status;
+                    char result[NSTRING];
+                    copy_cut(result, " = [", NSTRING);
+                    append_cut(result, GTUSR("track"), NSTRING);
+                    append_cut(result, "]", NSTRING);
+                    MAKELIT(result, NSTRING);
+                    MLFORCE(result);
+                    GETKEY();
+                    break;
+                }
+                case 't': {
+                    char expr[NSTRING];
+                    if (read_expression("Exp: ", expr, 116) != ABORT) {
+                        copy_cut(track, "set %track ", NSTRING);
+                        append_cut(track, expr, NSTRING);
+                    }
+                    again = true;
+                    break;
+                }
+                case 's':
+                    *skipflag = TRUE;
+                    macbug = FALSE;
+                    return TRUE;
+                default:
+                    term.t_beep();
+                    again = true;
+                    break;
             }
         }
     }

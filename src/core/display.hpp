@@ -31,6 +31,7 @@ void UPDUPD();
 void UPDATE_LINE(int row, VIDEO* vp, VIDEO* pp);
 void MODELINE(WINDOW* wp);
 int display_col(const LINE* lp, int off);  // display column of byte off of lp
+int char_width(int c, int col);  // cells VTPUTC gives character c starting at display column col
 
 // Message line.
 void mlwrite(const char* fmt, ...);

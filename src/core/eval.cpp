@@ -72,8 +72,7 @@ void evaluate_rest(char* token)
 
 int ASC_INT(const char* s)
 {
-    while (*s == ' ' || *s == '\t')
-        ++s;
+    while (*s == ' ' || *s == '\t') ++s;
     int sign = 1;
     if (*s == '-') {
         sign = -1;
@@ -114,7 +113,8 @@ char* LONG_ASC(long n)
     char* p = text + sizeof(text) - 1;
     *p = '\0';
     // Work on the magnitude as unsigned so that the most negative value has its digits too.
-    unsigned long magnitude = n < 0 ? 0UL - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+    unsigned long magnitude =
+        n < 0 ? 0UL - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
     do {
         *--p = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
@@ -133,11 +133,20 @@ int STOL(const char* s)
     return ASC_INT(s) != 0 ? TRUE : FALSE;
 }
 
-const char* LTOS(int val) { return val ? truem : falsem; }
+const char* LTOS(int val)
+{
+    return val ? truem : falsem;
+}
 
-int ABSV(int x) { return x < 0 ? -x : x; }
+int ABSV(int x)
+{
+    return x < 0 ? -x : x;
+}
 
-const char* FIXNULL(const char* s) { return s == nullptr ? "" : s; }
+const char* FIXNULL(const char* s)
+{
+    return s == nullptr ? "" : s;
+}
 
 int BINARY(const char* key, const char* (*tval)(int), int tlength)
 {
@@ -156,9 +165,15 @@ int BINARY(const char* key, const char* (*tval)(int), int tlength)
     return -1;
 }
 
-const char* FUNVAL(int i) { return funcs[i].f_name; }
+const char* FUNVAL(int i)
+{
+    return funcs[i].f_name;
+}
 
-const char* ENVVAL(int i) { return envars[i]; }
+const char* ENVVAL(int i)
+{
+    return envars[i];
+}
 
 char* MKUPPER(char* s)
 {
@@ -177,16 +192,14 @@ char* MKLOWER(char* s)
 char* TRIMSTR(char* s)
 {
     int len = static_cast<int>(std::strlen(s));
-    while (len > 0 && (s[len - 1] == ' ' || s[len - 1] == '\t'))
-        --len;
+    while (len > 0 && (s[len - 1] == ' ' || s[len - 1] == '\t')) --len;
     s[len] = '\0';
     return s;
 }
 
 int IS_NUM(const char* s)
 {
-    while (*s == ' ' || *s == '\t')
-        ++s;
+    while (*s == ' ' || *s == '\t') ++s;
     if (*s == '-' || *s == '+')
         ++s;
     int period = FALSE;
@@ -195,8 +208,7 @@ int IS_NUM(const char* s)
             period = TRUE;
         ++s;
     }
-    while (*s == ' ' || *s == '\t')
-        ++s;
+    while (*s == ' ' || *s == '\t') ++s;
     return *s == '\0' ? TRUE : FALSE;
 }
 
@@ -247,48 +259,48 @@ long ERND()
 const char* GETVAL(char* token)
 {
     switch (GETTYP(token)) {
-    case TKNUL:
-        return "";
-    case TKARG: {
-        static char answer[NSTRING];
-        evaluate_rest(token);
-        mlwrite("%s", token);
-        int status = GETSTRING(answer, NSTRING, CTOEC('\r'));
-        if (status == ABORT)
-            return nullptr;
-        if (status != TRUE)
-            answer[0] = '\0';
-        return answer;
-    }
-    case TKBUF: {
-        evaluate_rest(token);
-        BUFFER* bp = BFIND(token, FALSE, 0);
-        if (bp == nullptr)
-            return nullptr;
-        return read_buffer_line(bp);
-    }
-    default:
-        return value_of(token);
+        case TKNUL:
+            return "";
+        case TKARG: {
+            static char answer[NSTRING];
+            evaluate_rest(token);
+            mlwrite("%s", token);
+            int status = GETSTRING(answer, NSTRING, CTOEC('\r'));
+            if (status == ABORT)
+                return nullptr;
+            if (status != TRUE)
+                answer[0] = '\0';
+            return answer;
+        }
+        case TKBUF: {
+            evaluate_rest(token);
+            BUFFER* bp = BFIND(token, FALSE, 0);
+            if (bp == nullptr)
+                return nullptr;
+            return read_buffer_line(bp);
+        }
+        default:
+            return value_of(token);
     }
 }
 
 const char* value_of(const char* token)
 {
     switch (GETTYP(token)) {
-    case TKNUL:
-        return "";
-    case TKVAR:
-        return GTUSR(token + 1);
-    case TKENV:
-        return GTENV(token + 1);
-    case TKFUN:
-        return GTFUN(token + 1);
-    case TKDIR:
-    case TKLBL:
-        return nullptr;
-    case TKSTR:
-        return token + 1;
-    default:
-        return token;
+        case TKNUL:
+            return "";
+        case TKVAR:
+            return GTUSR(token + 1);
+        case TKENV:
+            return GTENV(token + 1);
+        case TKFUN:
+            return GTFUN(token + 1);
+        case TKDIR:
+        case TKLBL:
+            return nullptr;
+        case TKSTR:
+            return token + 1;
+        default:
+            return token;
     }
 }

@@ -36,22 +36,22 @@ inline constexpr const char* falsem = "FALSE";
 inline constexpr const char* errorm = "ERROR";
 
 // State owned by eval
-inline UVAR uv[MAXVARS + 1] = {};  // user variables; the used slots form a prefix; one spare
-inline long seed = 1;              // random generator state ($seed)
-inline int saveflag = 0;           // lastflag as $target last saw it
-inline int deskcolor = 0;          // index into cname of the desktop colour ($deskcolor)
-inline char outline[NSTRING] = ""; // traces of the debugger and of "set", the text of "display"
+inline UVAR uv[MAXVARS + 1] = {};   // user variables; the used slots form a prefix; one spare
+inline long seed = 1;               // random generator state ($seed)
+inline int saveflag = 0;            // lastflag as $target last saw it
+inline int deskcolor = 0;           // index into cname of the desktop colour ($deskcolor)
+inline char outline[NSTRING] = "";  // traces of the debugger and of "set", the text of "display"
 
 // Settings the front ends read, kept here because only these variables set them.
-inline int flickcode = TRUE;     // $flicker: the busy cursor flickers
-inline int hscrollbar = TRUE;    // $hscrlbar: horizontal scroll bars shown
-inline int vscrollbar = TRUE;    // $vscrlbar: vertical scroll bars shown
-inline char palstr[49] = "";     // $palette: the palette string
-inline int mouse_move = 1;       // $mmove: 0 never report moves, 1 while a button is held, 2 always
-inline int mouseflag = TRUE;     // $msflag: the mouse is enabled
-inline int diagflag = FALSE;     // $diagflag: diagonal drags also scroll sideways
+inline int flickcode = TRUE;   // $flicker: the busy cursor flickers
+inline int hscrollbar = TRUE;  // $hscrlbar: horizontal scroll bars shown
+inline int vscrollbar = TRUE;  // $vscrlbar: vertical scroll bars shown
+inline char palstr[49] = "";   // $palette: the palette string
+inline int mouse_move = 1;     // $mmove: 0 never report moves, 1 while a button is held, 2 always
+inline int mouseflag = TRUE;   // $msflag: the mouse is enabled
+inline int diagflag = FALSE;   // $diagflag: diagonal drags also scroll sideways
 
-extern const UFUNC funcs[NUMFUNCS];      // sorted by name
+extern const UFUNC funcs[NUMFUNCS];       // sorted by name
 extern const char* const envars[NEVARS];  // sorted by name
 
 // Conversions.

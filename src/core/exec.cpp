@@ -57,10 +57,8 @@ struct StopTable
     bool quoted[256] = {};
     constexpr StopTable()
     {
-        for (unsigned char c : {'\0', ' ', '\t', '~', '"'})
-            plain[c] = true;
-        for (unsigned char c : {'\0', '~', '"'})
-            quoted[c] = true;
+        for (unsigned char c : {'\0', ' ', '\t', '~', '"'}) plain[c] = true;
+        for (unsigned char c : {'\0', '~', '"'}) quoted[c] = true;
     }
 };
 constexpr StopTable stops;
@@ -68,23 +66,27 @@ constexpr StopTable stops;
 int escaped(int c)
 {
     switch (c) {
-    case 'b': return 0x08;
-    case 'f': return 0x0C;
-    case 'l': return 0x0A;
-    case 'n':
-    case 'r': return 0x0D;
-    case 't': return 0x09;
-    default: return c;
+        case 'b':
+            return 0x08;
+        case 'f':
+            return 0x0C;
+        case 'l':
+            return 0x0A;
+        case 'n':
+        case 'r':
+            return 0x0D;
+        case 't':
+            return 0x09;
+        default:
+            return c;
     }
 }
-
 
 // The token at src in the running script's token table: its text in *text and the position
 // after it; *text stays null when src is not a token position of the table.
 const char* cached_token(const char* src, const char** text, int* len = nullptr)
 {
-    while (*src == ' ' || *src == '\t')
-        ++src;
+    while (*src == ' ' || *src == '\t') ++src;
     const TokenTable& table = token_table;
     if (src >= table.base && src < table.end) {
         int at = table.index[src - table.base];
@@ -120,8 +122,7 @@ const char* scan_token(const char* src, char* tok, int size)
     int quotef = FALSE;
     char* out = tok;
     char* const last = tok + (size > 0 ? size - 1 : 0);  // room for size - 1 characters
-    while (*src == ' ' || *src == '\t')
-        ++src;
+    while (*src == ' ' || *src == '\t') ++src;
     for (;;) {
         // Every character is taken; only the first size - 1 are stored.
         const bool* stop = quotef ? stops.quoted : stops.plain;
@@ -182,7 +183,7 @@ int NEXTARG(const char* prompt, char* buf, int size, int terminator)
         if (prompt != nullptr)
             mlwrite("%s", prompt);
     } else {
-        term.t_move(term.t_nrow, 0);
+        MOVECURSOR(term.t_nrow, 0);
     }
     return GETSTRING(buf, size, terminator);
 }

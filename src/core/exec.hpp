@@ -6,17 +6,17 @@
 #include "records.hpp"
 
 // Token classes, decided by a token's first character (GETTYP).
-constexpr int TKNUL = 0;  // empty token
-constexpr int TKARG = 1;  // "@" interactive argument
-constexpr int TKBUF = 2;  // "#" line of a buffer
-constexpr int TKVAR = 3;  // "%" user variable
-constexpr int TKENV = 4;  // "$" environment variable
-constexpr int TKFUN = 5;  // "&" function
-constexpr int TKDIR = 6;  // "!" directive
-constexpr int TKLBL = 7;  // "*" label
-constexpr int TKLIT = 8;  // digit: numeric literal
-constexpr int TKSTR = 9;  // double quote: string literal
-constexpr int TKCMD = 10; // anything else: command name
+constexpr int TKNUL = 0;   // empty token
+constexpr int TKARG = 1;   // "@" interactive argument
+constexpr int TKBUF = 2;   // "#" line of a buffer
+constexpr int TKVAR = 3;   // "%" user variable
+constexpr int TKENV = 4;   // "$" environment variable
+constexpr int TKFUN = 5;   // "&" function
+constexpr int TKDIR = 6;   // "!" directive
+constexpr int TKLBL = 7;   // "*" label
+constexpr int TKLIT = 8;   // digit: numeric literal
+constexpr int TKSTR = 9;   // double quote: string literal
+constexpr int TKCMD = 10;  // anything else: command name
 
 // Deepest nesting of script runs (procedures calling procedures, hooks, files) before a run is
 // refused, and of expression evaluation (functions whose arguments are functions).
@@ -41,16 +41,26 @@ const char* TOKEN(const char* src, char* tok, int size);
 inline int GETTYP(const char* token)
 {
     switch (token[0]) {
-    case '\0': return TKNUL;
-    case '@': return TKARG;
-    case '#': return TKBUF;
-    case '%': return TKVAR;
-    case '$': return TKENV;
-    case '&': return TKFUN;
-    case '!': return TKDIR;
-    case '*': return TKLBL;
-    case '"': return TKSTR;
-    default: return token[0] >= '0' && token[0] <= '9' ? TKLIT : TKCMD;
+        case '\0':
+            return TKNUL;
+        case '@':
+            return TKARG;
+        case '#':
+            return TKBUF;
+        case '%':
+            return TKVAR;
+        case '$':
+            return TKENV;
+        case '&':
+            return TKFUN;
+        case '!':
+            return TKDIR;
+        case '*':
+            return TKLBL;
+        case '"':
+            return TKSTR;
+        default:
+            return token[0] >= '0' && token[0] <= '9' ? TKLIT : TKCMD;
     }
 }
 

@@ -8,14 +8,14 @@
 template <typename T>
 class ScopedValue
 {
-public:
+   public:
     ScopedValue(T& var, T value) : var_(var), saved_(var) { var_ = value; }
     explicit ScopedValue(T& var) : var_(var), saved_(var) {}
     ~ScopedValue() { var_ = saved_; }
     ScopedValue(const ScopedValue&) = delete;
     ScopedValue& operator=(const ScopedValue&) = delete;
 
-private:
+   private:
     T& var_;
     T saved_;
 };
@@ -52,11 +52,11 @@ struct TokenInfo
 
 struct TokenTable
 {
-    const char* base = nullptr;      // the run's line texts
-    const char* end = nullptr;       // just past them
-    const int* index = nullptr;      // by offset from base: the TokenInfo index, or -1
-    const TokenInfo* info = nullptr; // the tokens
-    const char* text = nullptr;      // their texts
+    const char* base = nullptr;       // the run's line texts
+    const char* end = nullptr;        // just past them
+    const int* index = nullptr;       // by offset from base: the TokenInfo index, or -1
+    const TokenInfo* info = nullptr;  // the tokens
+    const char* text = nullptr;       // their texts
 };
 
 inline TokenTable token_table;

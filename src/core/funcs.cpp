@@ -1,7 +1,5 @@
 // The 46 built-in functions ("&name"): their table, the call that reads their arguments from the
 // command line, 16-bit arithmetic that wraps around, and "describe-functions".
-#include "eval.hpp"
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include "buffer.hpp"
 #include "char.hpp"
 #include "display.hpp"
+#include "eval.hpp"
 #include "exec.hpp"
 #include "exec_internal.hpp"
 #include "fileio.hpp"
@@ -34,6 +33,7 @@ constexpr UFUNC funcs[NUMFUNCS] = {
 
 namespace {
 
+// clang-format off
 enum Func
 {
     UFABS, UFADD, UFAND, UFASCII, UFBAND, UFBIND, UFBNOT, UFBOR, UFBXOR, UFCAT, UFCHR, UFDIV,
@@ -42,9 +42,13 @@ enum Func
     UFRND, UFSEQUAL, UFSGREAT, UFSINDEX, UFSLESS, UFSLOWER, UFSUB, UFSUPPER, UFTIMES, UFTRIM,
     UFTRUTH, UFUPPER, UFXLATE,
 };
+// clang-format on
 
 // A 16-bit result written as decimal text.
-const char* num(int value) { return INT_ASC(static_cast<std::int16_t>(value)); }
+const char* num(int value)
+{
+    return INT_ASC(static_cast<std::int16_t>(value));
+}
 
 // The result of a call: copies text into the result buffer, cut to 255 characters.
 char* result_of(const char* text)
@@ -54,7 +58,10 @@ char* result_of(const char* text)
     return result;
 }
 
-int string_length(const char* s) { return static_cast<int>(std::strlen(s)); }
+int string_length(const char* s)
+{
+    return static_cast<int>(std::strlen(s));
+}
 
 // Counts nested calls: a line of functions whose arguments are functions must not exhaust the
 // stack.
@@ -72,107 +79,143 @@ const char* compute(int fnum, char* arg1, char* arg2, char* arg3)
     int a = 0;
     int b = 0;
     switch (fnum) {
-    case UFABS: return num(ABSV(ASC_INT(arg1)));
-    case UFADD: return num(ASC_INT(arg1) + ASC_INT(arg2));
-    case UFAND: return LTOS(STOL(arg1) && STOL(arg2));
-    case UFASCII: return num(static_cast<unsigned char>(arg1[0]));
-    case UFBAND: return num(ASC_INT(arg1) & ASC_INT(arg2));
-    case UFBIND: return result_of(TRANSBIND(arg1));
-    case UFBNOT: return num(~ASC_INT(arg1));
-    case UFBOR: return num(ASC_INT(arg1) | ASC_INT(arg2));
-    case UFBXOR: return num(ASC_INT(arg1) ^ ASC_INT(arg2));
-    case UFCAT:
-        copy_cut(text, arg1, sizeof(text));
-        append_cut(text, arg2, sizeof(text));
-        return text;
-    case UFCHR:
-        text[0] = static_cast<char>(ASC_INT(arg1) & 0xFF);
-        text[1] = '\0';
-        return text;
-    case UFDIV:
-    case UFMOD:
-        a = ASC_INT(arg1);
-        b = ASC_INT(arg2);
-        if (b == 0) {
-            mlwrite("%%Division by Zero is illegal");
-            return errorm;
+        case UFABS:
+            return num(ABSV(ASC_INT(arg1)));
+        case UFADD:
+            return num(ASC_INT(arg1) + ASC_INT(arg2));
+        case UFAND:
+            return LTOS(STOL(arg1) && STOL(arg2));
+        case UFASCII:
+            return num(static_cast<unsigned char>(arg1[0]));
+        case UFBAND:
+            return num(ASC_INT(arg1) & ASC_INT(arg2));
+        case UFBIND:
+            return result_of(TRANSBIND(arg1));
+        case UFBNOT:
+            return num(~ASC_INT(arg1));
+        case UFBOR:
+            return num(ASC_INT(arg1) | ASC_INT(arg2));
+        case UFBXOR:
+            return num(ASC_INT(arg1) ^ ASC_INT(arg2));
+        case UFCAT:
+            copy_cut(text, arg1, sizeof(text));
+            append_cut(text, arg2, sizeof(text));
+            return text;
+        case UFCHR:
+            text[0] = static_cast<char>(ASC_INT(arg1) & 0xFF);
+            text[1] = '\0';
+            return text;
+        case UFDIV:
+        case UFMOD:
+            a = ASC_INT(arg1);
+            b = ASC_INT(arg2);
+            if (b == 0) {
+                mlwrite("%%Division by Zero is illegal");
+                return errorm;
+            }
+            return num(fnum == UFDIV ? a / b : a % b);
+        case UFENV:
+            return result_of(FIXNULL(std::getenv(arg1)));
+        case UFEQUAL:
+            return LTOS(ASC_INT(arg1) == ASC_INT(arg2));
+        case UFEXIST:
+            return LTOS(FEXIST(arg1));
+        case UFFIND:
+            return result_of(FIXNULL(FLOOK(arg1, TRUE)));
+        case UFGREATER:
+            return LTOS(ASC_INT(arg1) > ASC_INT(arg2));
+        case UFGROUP:
+            a = ASC_INT(arg1);
+            if (a < 0 || a >= MAXGROUPS)
+                return errorm;
+            return result_of(FIXNULL(grpmatch[a]));
+        case UFGTCMD: {
+            char keyname[NSTRING];
+            return result_of(CMDSTR(GETCMD(), keyname));
         }
-        return num(fnum == UFDIV ? a / b : a % b);
-    case UFENV: return result_of(FIXNULL(std::getenv(arg1)));
-    case UFEQUAL: return LTOS(ASC_INT(arg1) == ASC_INT(arg2));
-    case UFEXIST: return LTOS(FEXIST(arg1));
-    case UFFIND: return result_of(FIXNULL(FLOOK(arg1, TRUE)));
-    case UFGREATER: return LTOS(ASC_INT(arg1) > ASC_INT(arg2));
-    case UFGROUP:
-        a = ASC_INT(arg1);
-        if (a < 0 || a >= MAXGROUPS)
-            return errorm;
-        return result_of(FIXNULL(grpmatch[a]));
-    case UFGTCMD: {
-        char keyname[NSTRING];
-        return result_of(CMDSTR(GETCMD(), keyname));
-    }
-    case UFGTKEY:
-        text[0] = static_cast<char>(TGETC());
-        text[1] = '\0';
-        return text;
-    case UFIND: return result_of(FIXNULL(GETVAL(arg1)));
-    case UFISNUM: return LTOS(IS_NUM(arg1));
-    case UFLEFT:
-        b = ASC_INT(arg2);
-        copy_cut(text, arg1, b <= 0 ? 1 : b + 1 < NSTRING ? b + 1 : NSTRING);
-        return text;
-    case UFLENGTH: return num(string_length(arg1));
-    case UFLESS: return LTOS(ASC_INT(arg1) < ASC_INT(arg2));
-    case UFLOWER: return result_of(MKLOWER(arg1));
-    case UFMID: {
-        int len = string_length(arg1);
-        b = ASC_INT(arg2);
-        int count = ASC_INT(arg3);
-        // A start beyond the end, or a negative one, is the last character; 0 (the character
-        // before the string) and an empty string give nothing.
-        if (count <= 0 || len == 0 || b == 0)
+        case UFGTKEY:
+            text[0] = static_cast<char>(TGETC());
+            text[1] = '\0';
+            return text;
+        case UFIND:
+            return result_of(FIXNULL(GETVAL(arg1)));
+        case UFISNUM:
+            return LTOS(IS_NUM(arg1));
+        case UFLEFT:
+            b = ASC_INT(arg2);
+            copy_cut(text, arg1, b <= 0 ? 1 : b + 1 < NSTRING ? b + 1 : NSTRING);
+            return text;
+        case UFLENGTH:
+            return num(string_length(arg1));
+        case UFLESS:
+            return LTOS(ASC_INT(arg1) < ASC_INT(arg2));
+        case UFLOWER:
+            return result_of(MKLOWER(arg1));
+        case UFMID: {
+            int len = string_length(arg1);
+            b = ASC_INT(arg2);
+            int count = ASC_INT(arg3);
+            // A start beyond the end, or a negative one, is the last character; 0 (the character
+            // before the string) and an empty string give nothing.
+            if (count <= 0 || len == 0 || b == 0)
+                return "";
+            if (b > len || b < 0)
+                b = len;
+            copy_cut(text, arg1 + b - 1, count + 1 < NSTRING ? count + 1 : NSTRING);
+            return text;
+        }
+        case UFNEG:
+            return num(-ASC_INT(arg1));
+        case UFNOT:
+            return LTOS(STOL(arg1) == FALSE);
+        case UFOR:
+            return LTOS(STOL(arg1) || STOL(arg2));
+        case UFREVERSE: {
+            int len = string_length(arg1);
+            for (int i = 0; i < len; ++i) text[i] = arg1[len - 1 - i];
+            text[len] = '\0';
+            return text;
+        }
+        case UFRIGHT: {
+            int len = string_length(arg1);
+            b = ASC_INT(arg2);
+            if (b > len || b < 0)
+                b = len;
+            return result_of(arg1 + len - b);
+        }
+        case UFRND:
+            a = ABSV(ASC_INT(arg1));
+            if (a == 0)  // no range to draw from
+                return num(0);
+            return num(static_cast<int>(ERND() % a) + 1);
+        case UFSEQUAL:
+            return LTOS(std::strcmp(arg1, arg2) == 0);
+        case UFSGREAT:
+            return LTOS(std::strcmp(arg1, arg2) > 0);
+        case UFSINDEX:
+            return num(SINDEX(arg1, arg2));
+        case UFSLESS:
+            return LTOS(std::strcmp(arg1, arg2) < 0);
+        case UFSLOWER:
+            SETLOWER(arg1, arg2);
             return "";
-        if (b > len || b < 0)
-            b = len;
-        copy_cut(text, arg1 + b - 1, count + 1 < NSTRING ? count + 1 : NSTRING);
-        return text;
-    }
-    case UFNEG: return num(-ASC_INT(arg1));
-    case UFNOT: return LTOS(STOL(arg1) == FALSE);
-    case UFOR: return LTOS(STOL(arg1) || STOL(arg2));
-    case UFREVERSE: {
-        int len = string_length(arg1);
-        for (int i = 0; i < len; ++i)
-            text[i] = arg1[len - 1 - i];
-        text[len] = '\0';
-        return text;
-    }
-    case UFRIGHT: {
-        int len = string_length(arg1);
-        b = ASC_INT(arg2);
-        if (b > len || b < 0)
-            b = len;
-        return result_of(arg1 + len - b);
-    }
-    case UFRND:
-        a = ABSV(ASC_INT(arg1));
-        if (a == 0)  // no range to draw from
-            return num(0);
-        return num(static_cast<int>(ERND() % a) + 1);
-    case UFSEQUAL: return LTOS(std::strcmp(arg1, arg2) == 0);
-    case UFSGREAT: return LTOS(std::strcmp(arg1, arg2) > 0);
-    case UFSINDEX: return num(SINDEX(arg1, arg2));
-    case UFSLESS: return LTOS(std::strcmp(arg1, arg2) < 0);
-    case UFSLOWER: SETLOWER(arg1, arg2); return "";
-    case UFSUB: return num(ASC_INT(arg1) - ASC_INT(arg2));
-    case UFSUPPER: SETUPPER(arg1, arg2); return "";
-    case UFTIMES: return num(ASC_INT(arg1) * ASC_INT(arg2));
-    case UFTRIM: return result_of(TRIMSTR(arg1));
-    case UFTRUTH: return LTOS(ASC_INT(arg1) == 42);
-    case UFUPPER: return result_of(MKUPPER(arg1));
-    case UFXLATE: return XLAT(arg1, arg2, arg3);
-    default: return errorm;
+        case UFSUB:
+            return num(ASC_INT(arg1) - ASC_INT(arg2));
+        case UFSUPPER:
+            SETUPPER(arg1, arg2);
+            return "";
+        case UFTIMES:
+            return num(ASC_INT(arg1) * ASC_INT(arg2));
+        case UFTRIM:
+            return result_of(TRIMSTR(arg1));
+        case UFTRUTH:
+            return LTOS(ASC_INT(arg1) == 42);
+        case UFUPPER:
+            return result_of(MKUPPER(arg1));
+        case UFXLATE:
+            return XLAT(arg1, arg2, arg3);
+        default:
+            return errorm;
     }
 }
 
@@ -181,7 +224,7 @@ const char* compute(int fnum, char* arg1, char* arg2, char* arg3)
 // its first three is in no table.
 struct FunctionIndex
 {
-    unsigned char letter[256] = {};  // 1..26 for a letter of either case, 0 otherwise
+    unsigned char letter[256] = {};   // 1..26 for a letter of either case, 0 otherwise
     short by_key[27 * 27 * 27] = {};  // function number + 1 by key
     constexpr FunctionIndex()
     {
@@ -198,8 +241,7 @@ struct FunctionIndex
         int key = 0;
         for (int i = 0; i < 3; ++i) {
             if (name[i] == '\0') {
-                for (; i < 3; ++i)
-                    key *= 27;
+                for (; i < 3; ++i) key *= 27;
                 return key;
             }
             int l = letter[static_cast<unsigned char>(name[i])];

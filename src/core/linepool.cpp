@@ -41,12 +41,19 @@ std::size_t LinePool::block_size(std::size_t bytes)
     return (size + grain - 1) & ~(grain - 1);
 }
 
-LinePool::Arena* LinePool::arena_of(void* block) const
+LinePool::Arena* LinePool::arena_of(void* block)
 {
+    // Blocks released one after another mostly lie in one arena (a buffer being cleared, a region
+    // deleted), so the arena found last is tried before the map.
+    char* at = static_cast<char*>(block);
+    if (last_found_ != nullptr && at >= bytes_of(last_found_) &&
+        at < bytes_of(last_found_) + arena_size)
+        return last_found_;
     auto after = arenas_.upper_bound(reinterpret_cast<std::uintptr_t>(block));
     assert(after != arenas_.begin());
     Arena* arena = std::prev(after)->second;
-    assert(static_cast<char*>(block) < bytes_of(arena) + arena->filled);
+    assert(at < bytes_of(arena) + arena->filled);
+    last_found_ = arena;
     return arena;
 }
 
@@ -73,8 +80,9 @@ void* LinePool::allocate(std::size_t bytes)
         if (arena == nullptr)
             return nullptr;
         if (current_ != nullptr) {
-            // The tail that is too short for this block can still serve a smaller one. (The
-            // arena holds a block in use: one whose last block went started again from empty.)
+            // The arena left behind still has a block in use (one whose last block went started
+            // again from empty), so it is freed when its blocks are. Its tail, too short for
+            // this block, can still serve a smaller one.
             std::size_t tail = arena_size - current_->filled;
             if (tail >= sizeof(FreeBlock)) {
                 push_free(bytes_of(current_) + current_->filled, tail);
@@ -108,6 +116,8 @@ void LinePool::release(void* block, std::size_t bytes)
         return;
     }
     arenas_.erase(reinterpret_cast<std::uintptr_t>(arena));
+    if (last_found_ == arena)
+        last_found_ = nullptr;
     std::free(arena);
 }
 

@@ -38,7 +38,7 @@ private:
     static constexpr std::size_t grain = 8;
 
     static std::size_t block_size(std::size_t bytes);
-    Arena* arena_of(void* block) const;
+    Arena* arena_of(void* block);
     Arena* new_arena();
     void drop_free_blocks(Arena* arena);
     void push_free(void* block, std::size_t size);
@@ -46,6 +46,7 @@ private:
 
     std::map<std::uintptr_t, Arena*> arenas_;  // every arena held, by its address
     Arena* current_ = nullptr;                 // the arena new blocks are carved from
+    Arena* last_found_ = nullptr;              // the arena arena_of found last
     FreeBlock* free_lists_[largest_carved / grain + 1] = {};  // released blocks, by size / grain
 };
 

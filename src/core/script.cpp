@@ -3,8 +3,6 @@
 // the line number. A run first takes a snapshot of the buffer's lines and pairs its loops once,
 // so that each line costs the same however long the buffer is, and so that commands that change
 // or even empty the executing buffer cannot pull lines away from under the run.
-#include "exec.hpp"
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,6 +14,7 @@
 #include "buffer.hpp"
 #include "display.hpp"
 #include "eval.hpp"
+#include "exec.hpp"
 #include "exec_internal.hpp"
 #include "file.hpp"
 #include "globals.hpp"
@@ -45,28 +44,28 @@ enum Directive
     DNONE = -2,     // not a directive line
 };
 
-constexpr const char* dname[NUMDIRS] = {"if",    "else",     "endif", "goto",  "return",
-                                        "endm",  "while",    "endwhile", "break", "force"};
+constexpr const char* dname[NUMDIRS] = {"if",   "else",  "endif",    "goto",  "return",
+                                        "endm", "while", "endwhile", "break", "force"};
 constexpr int dname_len[NUMDIRS] = {2, 4, 5, 4, 6, 4, 5, 7, 5, 5};
 
 // One line of the snapshot a run works from.
 struct ScriptLine
 {
-    LINE* lp;          // the buffer line it was taken from (only compared, never read)
-    int text;          // offset of its text, leading blanks skipped, in the run's arena
-    int raw_star;      // the line's very first character is "*" (a label "!goto" can find)
-    int dir;           // Directive number, DUNKNOWN or DNONE
-    int jump;          // while/break: index of the "!endwhile"; endwhile: of its "!while";
-                       // goto: the label line found by the first jump (-1 not yet)
-    CommandFn fn;      // a line that starts with a plain command name: its command
-    int rest;          // offset in the arena just after that name, or after the directive word
+    LINE* lp;      // the buffer line it was taken from (only compared, never read)
+    int text;      // offset of its text, leading blanks skipped, in the run's arena
+    int raw_star;  // the line's very first character is "*" (a label "!goto" can find)
+    int dir;       // Directive number, DUNKNOWN or DNONE
+    int jump;      // while/break: index of the "!endwhile"; endwhile: of its "!while";
+                   // goto: the label line found by the first jump (-1 not yet)
+    CommandFn fn;  // a line that starts with a plain command name: its command
+    int rest;      // offset in the arena just after that name, or after the directive word
 };
 
 struct Run
 {
     std::vector<ScriptLine> lines;
-    std::vector<int> labels;  // indices of the label lines
-    std::string arena;        // the texts of the lines, each NUL-terminated
+    std::vector<int> labels;            // indices of the label lines
+    std::string arena;                  // the texts of the lines, each NUL-terminated
     std::vector<int> token_index;       // TokenTable::index for the arena
     std::vector<TokenInfo> token_info;  // the tokens of every line, in order
     std::string token_text;             // their texts
@@ -85,15 +84,15 @@ void tokenize(Run& run)
         if (*p == ';')
             continue;  // a comment is never run
         for (;;) {
-            while (*p == ' ' || *p == '\t')
-                ++p;
+            while (*p == ' ' || *p == '\t') ++p;
             if (*p == '\0')
                 break;
             const char* next = scan_token(p, tok, NSTRING);
             int len = static_cast<int>(std::strlen(tok));
-            run.token_index[static_cast<std::size_t>(p - base)] = static_cast<int>(run.token_info.size());
-            run.token_info.push_back(
-                TokenInfo{static_cast<int>(run.token_text.size()), len, static_cast<int>(next - base)});
+            run.token_index[static_cast<std::size_t>(p - base)] =
+                static_cast<int>(run.token_info.size());
+            run.token_info.push_back(TokenInfo{static_cast<int>(run.token_text.size()), len,
+                                               static_cast<int>(next - base)});
             run.token_text.append(tok, static_cast<std::size_t>(len) + 1);
             p = next;
         }
@@ -175,8 +174,7 @@ int compile(Run& run, BUFFER* bp)
         if (text[0] == '!') {
             sl.dir = directive_of(text + 1);
             const char* rest = text + 1;
-            while (*rest != '\0' && *rest != ' ' && *rest != '\t')
-                ++rest;
+            while (*rest != '\0' && *rest != ' ' && *rest != '\t') ++rest;
             sl.rest = static_cast<int>(rest - run.arena.data());
         }
         if (sl.raw_star)
@@ -336,8 +334,8 @@ int execute(Run& run, BUFFER* bp)
                 ++i;
                 continue;
             }
-            int status = sl.fn != nullptr ? run_resolved(sl.fn, run.arena.data() + sl.rest)
-                                          : DOCMD(eline);
+            int status =
+                sl.fn != nullptr ? run_resolved(sl.fn, run.arena.data() + sl.rest) : DOCMD(eline);
             if (status != TRUE) {
                 long number = mark_failing_line(bp, sl, i);
                 report_at("%%Macro Failed", bp, number);
@@ -352,104 +350,105 @@ int execute(Run& run, BUFFER* bp)
         ScopedValue keep_execstr{execstr, rest};
         char tkn[NSTRING];
         switch (sl.dir) {
-        case DIF:
-            if (execlevel > 0) {
-                ++execlevel;
-            } else {
-                if (MACARG(tkn) != TRUE)
-                    return TRUE;
-                if (STOL(tkn) == FALSE)
+            case DIF:
+                if (execlevel > 0) {
                     ++execlevel;
-            }
-            ++i;
-            break;
-        case DELSE:
-            if (execlevel == 1)
-                execlevel = 0;
-            else if (execlevel == 0)
-                execlevel = 1;
-            ++i;
-            break;
-        case DENDIF:
-            if (execlevel > 0)
-                --execlevel;
-            ++i;
-            break;
-        case DGOTO: {
-            if (execlevel > 0) {
+                } else {
+                    if (MACARG(tkn) != TRUE)
+                        return TRUE;
+                    if (STOL(tkn) == FALSE)
+                        ++execlevel;
+                }
                 ++i;
                 break;
+            case DELSE:
+                if (execlevel == 1)
+                    execlevel = 0;
+                else if (execlevel == 0)
+                    execlevel = 1;
+                ++i;
+                break;
+            case DENDIF:
+                if (execlevel > 0)
+                    --execlevel;
+                ++i;
+                break;
+            case DGOTO: {
+                if (execlevel > 0) {
+                    ++i;
+                    break;
+                }
+                LONGOP(TRUE);
+                if (sl.jump < 0) {
+                    TOKEN(rest, golabel, NSTRING);
+                    std::size_t len = std::strlen(golabel);
+                    for (int label : run.labels) {
+                        const char* text =
+                            run.arena.data() + run.lines[static_cast<std::size_t>(label)].text;
+                        if (std::strncmp(text + 1, golabel, len) == 0) {
+                            sl.jump = label;
+                            break;
+                        }
+                    }
+                    if (sl.jump < 0) {
+                        report_at("%%No such label", bp, i + 1);
+                        return FALSE;
+                    }
+                }
+                i = sl.jump + 1;
+                break;
             }
-            LONGOP(TRUE);
-            if (sl.jump < 0) {
-                TOKEN(rest, golabel, NSTRING);
-                std::size_t len = std::strlen(golabel);
-                for (int label : run.labels) {
-                    const char* text = run.arena.data() + run.lines[static_cast<std::size_t>(label)].text;
-                    if (std::strncmp(text + 1, golabel, len) == 0) {
-                        sl.jump = label;
+            case DRETURN:
+                if (execlevel == 0)
+                    return TRUE;
+                ++i;
+                break;
+            case DWHILE:
+                if (execlevel == 0) {
+                    if (MACARG(tkn) != TRUE)
+                        return TRUE;
+                    if (STOL(tkn) != FALSE) {
+                        ++i;
                         break;
                     }
                 }
                 if (sl.jump < 0) {
-                    report_at("%%No such label", bp, i + 1);
+                    report_at("%%Internal While loop error", bp, i + 1);
                     return FALSE;
                 }
-            }
-            i = sl.jump + 1;
-            break;
-        }
-        case DRETURN:
-            if (execlevel == 0)
-                return TRUE;
-            ++i;
-            break;
-        case DWHILE:
-            if (execlevel == 0) {
-                if (MACARG(tkn) != TRUE)
-                    return TRUE;
-                if (STOL(tkn) != FALSE) {
+                i = sl.jump + 1;
+                break;
+            case DBREAK:
+                if (execlevel > 0) {
                     ++i;
                     break;
                 }
-            }
-            if (sl.jump < 0) {
-                report_at("%%Internal While loop error", bp, i + 1);
-                return FALSE;
-            }
-            i = sl.jump + 1;
-            break;
-        case DBREAK:
-            if (execlevel > 0) {
+                if (sl.jump < 0) {
+                    report_at("%%Internal While loop error", bp, i + 1);
+                    return FALSE;
+                }
+                i = sl.jump + 1;
+                break;
+            case DENDWHILE:
+                if (execlevel > 0) {
+                    --execlevel;
+                    ++i;
+                    break;
+                }
+                LONGOP(TRUE);
+                if (sl.jump < 0) {
+                    report_at("%%Internal While loop error", bp, i + 1);
+                    return FALSE;
+                }
+                i = sl.jump;
+                break;
+            case DFORCE:
+                DOCMD(rest);
                 ++i;
                 break;
-            }
-            if (sl.jump < 0) {
-                report_at("%%Internal While loop error", bp, i + 1);
-                return FALSE;
-            }
-            i = sl.jump + 1;
-            break;
-        case DENDWHILE:
-            if (execlevel > 0) {
-                --execlevel;
+            default:
                 ++i;
                 break;
-            }
-            LONGOP(TRUE);
-            if (sl.jump < 0) {
-                report_at("%%Internal While loop error", bp, i + 1);
-                return FALSE;
-            }
-            i = sl.jump;
-            break;
-        case DFORCE:
-            DOCMD(rest);
-            ++i;
-            break;
-        default:
-            ++i;
-            break;
         }
     }
     return TRUE;
@@ -522,8 +521,7 @@ int DOBUF(BUFFER* bp)
     std::size_t slot = static_cast<std::size_t>(execdepth - 1);
     int status;
     try {
-        while (run_pool.size() <= slot)
-            run_pool.push_back(std::make_unique<Run>());
+        while (run_pool.size() <= slot) run_pool.push_back(std::make_unique<Run>());
         Run& run = *run_pool[slot];
         if (compile(run, bp) != TRUE)
             return FALSE;

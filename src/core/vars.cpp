@@ -2,8 +2,6 @@
 // that a lookup costs the same however many variables are set), the 84 environment variables
 // bound to editor state with the side effects of setting them, and the commands "set",
 // "display" and "describe-variables".
-#include "eval.hpp"
-
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +10,7 @@
 #include "buffer.hpp"
 #include "char.hpp"
 #include "display.hpp"
+#include "eval.hpp"
 #include "exec.hpp"
 #include "exec_internal.hpp"
 #include "file.hpp"
@@ -47,6 +46,7 @@ const char* const envars[NEVARS] = {
 namespace {
 
 // Indices of envars.
+// clang-format off
 enum EnvVar
 {
     EVACOUNT, EVASAVE, EVBUFHOOK, EVCBFLAGS, EVCBUFNAME, EVCFNAME, EVCMDHOOK, EVCMODE,
@@ -61,15 +61,16 @@ enum EnvVar
     EVVSCRLBAR, EVWCHARS, EVWLINE, EVWRAPHOOK, EVWRITEHOOK, EVXPOS, EVYANKFLAG, EVYPOS,
     EVCOUNT,
 };
+// clang-format on
 static_assert(EVCOUNT == NEVARS);
 
-constexpr int NVSIZE = 9;        // significant characters of a user variable name
-constexpr int NVTOKEN = 11;      // a variable name read with its sigil
-constexpr int INDEX_SIZE = 1024; // hash index of user names: a power of two above MAXVARS
+constexpr int NVSIZE = 9;         // significant characters of a user variable name
+constexpr int NVTOKEN = 11;       // a variable name read with its sigil
+constexpr int INDEX_SIZE = 1024;  // hash index of user names: a power of two above MAXVARS
 
-int uv_cap[MAXVARS + 1];        // bytes allocated for each slot's value
-short uv_index[INDEX_SIZE];     // slot + 1 of each used name, 0 for an empty entry
-int uv_used = 0;                // slots in use; they form a prefix of uv
+int uv_cap[MAXVARS + 1];     // bytes allocated for each slot's value
+short uv_index[INDEX_SIZE];  // slot + 1 of each used name, 0 for an empty entry
+int uv_used = 0;             // slots in use; they form a prefix of uv
 
 // Hash of the significant characters of a name.
 unsigned hash_name(const char* name)
@@ -130,9 +131,15 @@ void flag_panes(BUFFER* bp, int flag)
 }
 
 // Every pane of every screen is redrawn in full.
-void redraw_all() { flag_panes(nullptr, WIN_HARD | WIN_MODE); }
+void redraw_all()
+{
+    flag_panes(nullptr, WIN_HARD | WIN_MODE);
+}
 
-const char* hook_name(KEYTAB* hook) { return FIXNULL(GETFNAME(hook)); }
+const char* hook_name(KEYTAB* hook)
+{
+    return FIXNULL(GETFNAME(hook));
+}
 
 const char* key_name(int code)
 {
@@ -140,7 +147,10 @@ const char* key_name(int code)
     return CMDSTR(code, name);
 }
 
-int clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
+int clamp(int value, int low, int high)
+{
+    return value < low ? low : value > high ? high : value;
+}
 
 int set_user(int slot, const char* value)
 {
@@ -166,158 +176,249 @@ int set_env(int index, const char* value)
 {
     int n = ASC_INT(value);
     switch (index) {
-    case EVACOUNT: gacount = n; break;
-    case EVASAVE: gasave = n; break;
-    case EVBUFHOOK: setkey(&bufhook, value); break;
-    case EVCBFLAGS:
-        curbp->b_flag = static_cast<unsigned char>((curbp->b_flag & ~(BUF_INVISIBLE | BUF_CHANGED)) |
-                                                   (n & (BUF_INVISIBLE | BUF_CHANGED)));
-        flag_panes(curbp, WIN_MODE);
-        break;
-    case EVCBUFNAME:
-        copy_cut(curbp->b_bname, value, NBUFN);
-        flag_panes(curbp, WIN_MODE);
-        break;
-    case EVCFNAME: {
-        char name[NFILEN];
-        copy_cut(name, value, NFILEN);
-        FULLPATHNAME(curbp->b_fname, name, NFILEN);
-        flag_panes(curbp, WIN_MODE);
-        break;
-    }
-    case EVCMDHOOK: setkey(&cmdhook, value); break;
-    case EVCMODE:
-        curbp->b_mode = n;
-        flag_panes(curbp, WIN_MODE);
-        break;
-    case EVCURCHAR: {
-        LDELETE(1L, FALSE);
-        int status = n == '\r' ? LNEWLINE() : LINSERT(1, n & 0xFF);
-        if (status != TRUE)
-            return status;
-        BACKCHAR(FALSE, 1);
-        break;
-    }
-    case EVCURCOL: return SETCCOL(n);
-    case EVCURLINE: return GOTOLINE(TRUE, n);
-    case EVCURWIDTH: return NEWWIDTH(TRUE, n);
-    case EVCURWIND: return NEXTWIND(TRUE, n);
-    case EVCWLINE: return FORWLINE(TRUE, n - GETWPOS());
-    case EVDEBUG: macbug = STOL(value); break;
-    case EVDESKCOLOR: {
-        char name[NSTRING];
-        copy_cut(name, value, NSTRING);
-        MKUPPER(name);
-        for (int i = 0; i < NCNAMES; ++i)
-            if (std::strcmp(name, cname[i]) == 0) {
-                deskcolor = i;
-                break;
-            }
-        break;
-    }
-    case EVDIAGFLAG: diagflag = STOL(value); break;
-    case EVDISCMD: discmd = STOL(value); break;
-    case EVDISINP: disinp = STOL(value); break;
-    case EVDISPHIGH: {
-        int old = disphigh;
-        disphigh = STOL(value);
-        if (old != disphigh)
+        case EVACOUNT:
+            gacount = n;
+            break;
+        case EVASAVE:
+            gasave = n;
+            break;
+        case EVBUFHOOK:
+            setkey(&bufhook, value);
+            break;
+        case EVCBFLAGS:
+            curbp->b_flag =
+                static_cast<unsigned char>((curbp->b_flag & ~(BUF_INVISIBLE | BUF_CHANGED)) |
+                                           (n & (BUF_INVISIBLE | BUF_CHANGED)));
+            flag_panes(curbp, WIN_MODE);
+            break;
+        case EVCBUFNAME:
+            copy_cut(curbp->b_bname, value, NBUFN);
+            flag_panes(curbp, WIN_MODE);
+            break;
+        case EVCFNAME: {
+            char name[NFILEN];
+            copy_cut(name, value, NFILEN);
+            FULLPATHNAME(curbp->b_fname, name, NFILEN);
+            flag_panes(curbp, WIN_MODE);
+            break;
+        }
+        case EVCMDHOOK:
+            setkey(&cmdhook, value);
+            break;
+        case EVCMODE:
+            curbp->b_mode = n;
+            flag_panes(curbp, WIN_MODE);
+            break;
+        case EVCURCHAR: {
+            LDELETE(1L, FALSE);
+            int status = n == '\r' ? LNEWLINE() : LINSERT(1, n & 0xFF);
+            if (status != TRUE)
+                return status;
+            BACKCHAR(FALSE, 1);
+            break;
+        }
+        case EVCURCOL:
+            return SETCCOL(n);
+        case EVCURLINE:
+            return GOTOLINE(TRUE, n);
+        case EVCURWIDTH:
+            return NEWWIDTH(TRUE, n);
+        case EVCURWIND:
+            return NEXTWIND(TRUE, n);
+        case EVCWLINE:
+            return FORWLINE(TRUE, n - GETWPOS());
+        case EVDEBUG:
+            macbug = STOL(value);
+            break;
+        case EVDESKCOLOR: {
+            char name[NSTRING];
+            copy_cut(name, value, NSTRING);
+            MKUPPER(name);
+            for (int i = 0; i < NCNAMES; ++i)
+                if (std::strcmp(name, cname[i]) == 0) {
+                    deskcolor = i;
+                    break;
+                }
+            break;
+        }
+        case EVDIAGFLAG:
+            diagflag = STOL(value);
+            break;
+        case EVDISCMD:
+            discmd = STOL(value);
+            break;
+        case EVDISINP:
+            disinp = STOL(value);
+            break;
+        case EVDISPHIGH: {
+            int old = disphigh;
+            disphigh = STOL(value);
+            if (old != disphigh)
+                redraw_all();
+            break;
+        }
+        case EVEXBHOOK:
+            setkey(&exbhook, value);
+            break;
+        case EVFCOL:
+            curwp->w_fcol = n < 0 ? 0 : n;
+            curwp->w_flag |= WIN_HARD | WIN_MODE;
+            break;
+        case EVFILLCOL:
+            fillcol = n;
+            break;
+        case EVFLICKER:
+            flickcode = STOL(value);
+            break;
+        case EVFMTLEAD:
+            copy_cut(fmtlead, value, NSTRING);
+            break;
+        case EVGFLAGS:
+            gflags = n;
+            break;
+        case EVGMODE:
+            gmode = n;
+            break;
+        case EVHARDTAB:
+            tabsize = n < 1 ? 1 : n;  // a tab width of 0 or less has no next tab stop
             redraw_all();
-        break;
-    }
-    case EVEXBHOOK: setkey(&exbhook, value); break;
-    case EVFCOL:
-        curwp->w_fcol = n < 0 ? 0 : n;
-        curwp->w_flag |= WIN_HARD | WIN_MODE;
-        break;
-    case EVFILLCOL: fillcol = n; break;
-    case EVFLICKER: flickcode = STOL(value); break;
-    case EVFMTLEAD: copy_cut(fmtlead, value, NSTRING); break;
-    case EVGFLAGS: gflags = n; break;
-    case EVGMODE: gmode = n; break;
-    case EVHARDTAB:
-        tabsize = n < 1 ? 1 : n;  // a tab width of 0 or less has no next tab stop
-        redraw_all();
-        break;
-    case EVHILITE: hilite = n > 16 ? 255 : n; break;
-    case EVHJUMP: hjump = clamp(n, 1, term.t_ncol - 1 > 1 ? term.t_ncol - 1 : 1); break;
-    case EVHSCRLBAR: hscrollbar = STOL(value); break;
-    case EVHSCROLL:
-        hscroll = STOL(value);
-        lbound = 0;
-        break;
-    case EVISTERM:
-        if (int code = STOCK(value); code >= 0)
-            isterm = code;
-        break;
-    case EVLASTKEY: lastkey = n; break;
-    case EVLASTMESG: copy_cut(lastmesg, value, NSTRING); break;
-    case EVLINE: return PUTCTEXT(value);
-    case EVLTERM: copy_cut(lterm, value, NSTRING); break;
-    case EVMMOVE: mouse_move = clamp(n, 0, 2); break;
-    case EVMODEFLAG:
-        modeflag = STOL(value);
-        redraw_all();
-        break;
-    case EVMSFLAG: mouseflag = STOL(value); break;
-    case EVORGCOL: return NEW_COL_ORG(TRUE, n);
-    case EVORGROW: return NEW_ROW_ORG(TRUE, n);
-    case EVOVERLAP: overlap = n; break;
-    case EVPAGELEN: return NEWSIZE(TRUE, n);
-    case EVPALETTE:
-        copy_cut(palstr, value, sizeof(palstr));
-        SPAL(palstr);
-        break;
-    case EVPARALEAD: copy_cut(paralead, value, NSTRING); break;
-    case EVPOPFLAG: popflag = STOL(value); break;
-    case EVPOSFLAG:
-        posflag = STOL(value);
-        UPMODE();
-        break;
-    case EVREADHOOK: setkey(&readhook, value); break;
-    case EVREPLACE:
-        copy_cut(rpat, value, NPAT);
-        RMCCLEAR();
-        break;
-    case EVSCRNAME:
-        if (SCREEN* sp = LOOKUP_SCREEN(value); sp != nullptr)
-            return SELECT_SCREEN(sp, FALSE);
-        break;
-    case EVSEARCH: SETSEARCH(value); break;
-    case EVSEARCHPNT: SETSEARCHPNT(n); break;
-    case EVSEED: seed = ABSV(n); break;
-    case EVSOFTTAB:
-        stabsize = n < 0 ? 0 : n;
-        redraw_all();
-        break;
-    case EVSRES:
-        return term.t_rez != nullptr ? term.t_rez(value) : TRUE;
-    case EVSSAVE: ssave = STOL(value); break;
-    case EVSSCROLL: sscroll = STOL(value); break;
-    case EVSTATUS: cmdstatus = STOL(value); break;
-    case EVSTERM:
-        if (int code = STOCK(value); code >= 0)
-            sterm = code;
-        break;
-    case EVTARGET:
-        curgoal = n;
-        thisflag = saveflag;
-        break;
-    case EVTIMEFLAG:
-        timeflag = STOL(value);
-        UPMODE();
-        break;
-    case EVTPAUSE: term.t_pause = n; break;
-    case EVVSCRLBAR: vscrollbar = STOL(value); break;
-    case EVWCHARS: SETWLIST(value); break;
-    case EVWLINE: return RESIZE(TRUE, n);
-    case EVWRAPHOOK: setkey(&wraphook, value); break;
-    case EVWRITEHOOK: setkey(&writehook, value); break;
-    case EVXPOS: xpos = n; break;
-    case EVYANKFLAG: yankflag = STOL(value); break;
-    case EVYPOS: ypos = n; break;
-    default:  // read-only: setting changes nothing
-        break;
+            break;
+        case EVHILITE:
+            hilite = n > 16 ? 255 : n;
+            break;
+        case EVHJUMP:
+            hjump = clamp(n, 1, term.t_ncol - 1 > 1 ? term.t_ncol - 1 : 1);
+            break;
+        case EVHSCRLBAR:
+            hscrollbar = STOL(value);
+            break;
+        case EVHSCROLL:
+            hscroll = STOL(value);
+            lbound = 0;
+            break;
+        case EVISTERM:
+            if (int code = STOCK(value); code >= 0)
+                isterm = code;
+            break;
+        case EVLASTKEY:
+            lastkey = n;
+            break;
+        case EVLASTMESG:
+            copy_cut(lastmesg, value, NSTRING);
+            break;
+        case EVLINE:
+            return PUTCTEXT(value);
+        case EVLTERM:
+            copy_cut(lterm, value, NSTRING);
+            break;
+        case EVMMOVE:
+            mouse_move = clamp(n, 0, 2);
+            break;
+        case EVMODEFLAG:
+            modeflag = STOL(value);
+            redraw_all();
+            break;
+        case EVMSFLAG:
+            mouseflag = STOL(value);
+            break;
+        case EVORGCOL:
+            return NEW_COL_ORG(TRUE, n);
+        case EVORGROW:
+            return NEW_ROW_ORG(TRUE, n);
+        case EVOVERLAP:
+            overlap = n;
+            break;
+        case EVPAGELEN:
+            return NEWSIZE(TRUE, n);
+        case EVPALETTE:
+            copy_cut(palstr, value, sizeof(palstr));
+            SPAL(palstr);
+            break;
+        case EVPARALEAD:
+            copy_cut(paralead, value, NSTRING);
+            break;
+        case EVPOPFLAG:
+            popflag = STOL(value);
+            break;
+        case EVPOSFLAG:
+            posflag = STOL(value);
+            UPMODE();
+            break;
+        case EVREADHOOK:
+            setkey(&readhook, value);
+            break;
+        case EVREPLACE:
+            copy_cut(rpat, value, NPAT);
+            RMCCLEAR();
+            break;
+        case EVSCRNAME:
+            if (SCREEN* sp = LOOKUP_SCREEN(value); sp != nullptr)
+                return SELECT_SCREEN(sp, FALSE);
+            break;
+        case EVSEARCH:
+            SETSEARCH(value);
+            break;
+        case EVSEARCHPNT:
+            SETSEARCHPNT(n);
+            break;
+        case EVSEED:
+            seed = ABSV(n);
+            break;
+        case EVSOFTTAB:
+            stabsize = n < 0 ? 0 : n;
+            redraw_all();
+            break;
+        case EVSRES:
+            return term.t_rez != nullptr ? term.t_rez(value) : TRUE;
+        case EVSSAVE:
+            ssave = STOL(value);
+            break;
+        case EVSSCROLL:
+            sscroll = STOL(value);
+            break;
+        case EVSTATUS:
+            cmdstatus = STOL(value);
+            break;
+        case EVSTERM:
+            if (int code = STOCK(value); code >= 0)
+                sterm = code;
+            break;
+        case EVTARGET:
+            curgoal = n;
+            thisflag = saveflag;
+            break;
+        case EVTIMEFLAG:
+            timeflag = STOL(value);
+            UPMODE();
+            break;
+        case EVTPAUSE:
+            term.t_pause = n;
+            break;
+        case EVVSCRLBAR:
+            vscrollbar = STOL(value);
+            break;
+        case EVWCHARS:
+            SETWLIST(value);
+            break;
+        case EVWLINE:
+            return RESIZE(TRUE, n);
+        case EVWRAPHOOK:
+            setkey(&wraphook, value);
+            break;
+        case EVWRITEHOOK:
+            setkey(&writehook, value);
+            break;
+        case EVXPOS:
+            xpos = n;
+            break;
+        case EVYANKFLAG:
+            yankflag = STOL(value);
+            break;
+        case EVYPOS:
+            ypos = n;
+            break;
+        default:  // read-only: setting changes nothing
+            break;
     }
     return TRUE;
 }
@@ -366,101 +467,183 @@ const char* GTENV(const char* vname)
 {
     int index = BINARY(vname, ENVVAL, NEVARS);
     switch (index) {
-    case EVACOUNT: return INT_ASC(gacount);
-    case EVASAVE: return INT_ASC(gasave);
-    case EVBUFHOOK: return hook_name(&bufhook);
-    case EVCBFLAGS: return INT_ASC(curbp->b_flag);
-    case EVCBUFNAME: return curbp->b_bname;
-    case EVCFNAME: return curbp->b_fname;
-    case EVCMDHOOK: return hook_name(&cmdhook);
-    case EVCMODE: return INT_ASC(curbp->b_mode);
-    case EVCURCHAR:
-        return INT_ASC(curwp->w_doto >= llength(curwp->w_dotp) ? '\r'
-                                                                 : lgetc(curwp->w_dotp, curwp->w_doto));
-    case EVCURCOL: return INT_ASC(GETCCOL(FALSE));
-    case EVCURLINE: return LONG_ASC(GETLINENUM(curbp, curwp->w_dotp));
-    case EVCURWIDTH: return INT_ASC(term.t_ncol);
-    case EVCURWIND: return INT_ASC(GETCWNUM());
-    case EVCWLINE: return INT_ASC(GETWPOS());
-    case EVDEBUG: return LTOS(macbug);
-    case EVDESKCOLOR: return cname[deskcolor];
-    case EVDIAGFLAG: return LTOS(diagflag);
-    case EVDISCMD: return LTOS(discmd);
-    case EVDISINP: return LTOS(disinp);
-    case EVDISPHIGH: return LTOS(disphigh);
-    case EVEXBHOOK: return hook_name(&exbhook);
-    case EVFCOL: return INT_ASC(curwp->w_fcol);
-    case EVFILLCOL: return INT_ASC(fillcol);
-    case EVFLICKER: return LTOS(flickcode);
-    case EVFMTLEAD: return fmtlead;
-    case EVGFLAGS: return INT_ASC(gflags);
-    case EVGMODE: return INT_ASC(gmode);
-    case EVHARDTAB: return INT_ASC(tabsize);
-    case EVHILITE: return INT_ASC(hilite);
-    case EVHJUMP: return INT_ASC(hjump);
-    case EVHSCRLBAR: return LTOS(hscrollbar);
-    case EVHSCROLL: return LTOS(hscroll);
-    case EVISTERM: return key_name(isterm);
-    case EVKILL: return GETKILL();
-    case EVLANG: return "english";
-    case EVLASTKEY: return INT_ASC(lastkey);
-    case EVLASTMESG: return lastmesg;
-    case EVLINE: return GETCTEXT();
-    case EVLTERM: return lterm;
-    case EVLWIDTH: return INT_ASC(llength(curwp->w_dotp));
-    case EVMATCH: return FIXNULL(patmatch);
-    case EVMMOVE: return INT_ASC(mouse_move);
-    case EVMODEFLAG: return LTOS(modeflag);
-    case EVMSFLAG: return LTOS(mouseflag);
-    case EVNUMWIND: return INT_ASC(GETTWNUM());
-    case EVORGCOL: return INT_ASC(term.t_colorg);
-    case EVORGROW: return INT_ASC(term.t_roworg);
-    case EVOS: return os;
-    case EVOVERLAP: return INT_ASC(overlap);
-    case EVPAGELEN: return INT_ASC(term.t_nrow + 1);
-    case EVPALETTE: return palstr;
-    case EVPARALEAD: return paralead;
-    case EVPENDING: return LTOS(TYPAHEAD());
-    case EVPOPFLAG: return LTOS(popflag);
-    case EVPOSFLAG: return LTOS(posflag);
-    case EVPROGNAME: return "KavroWrite";
-    case EVRAM: return "0";
-    case EVREADHOOK: return hook_name(&readhook);
-    case EVREGION: {
-        static char region[NSTRING];
-        return GETREG(region);
-    }
-    case EVREPLACE: return rpat;
-    case EVRVAL: return "0";
-    case EVSCRNAME: return first_screen->s_screen_name;
-    case EVSEARCH: return pat;
-    case EVSEARCHPNT: return INT_ASC(searchtype);
-    case EVSEED: return LONG_ASC(seed);
-    case EVSOFTTAB: return INT_ASC(stabsize);
-    case EVSRES: return sres;
-    case EVSSAVE: return LTOS(ssave);
-    case EVSSCROLL: return LTOS(sscroll);
-    case EVSTATUS: return LTOS(cmdstatus);
-    case EVSTERM: return key_name(sterm);
-    case EVTARGET:
-        saveflag = lastflag;
-        return INT_ASC(curgoal);
-    case EVTIME: return TIMESET();
-    case EVTIMEFLAG: return LTOS(timeflag);
-    case EVTPAUSE: return INT_ASC(term.t_pause);
-    case EVVERSION: return "3.12";
-    case EVVSCRLBAR: return LTOS(vscrollbar);
-    case EVWCHARS: {
-        static char list[256];
-        return GETWLIST(list);
-    }
-    case EVWLINE: return INT_ASC(curwp->w_ntrows);
-    case EVWRAPHOOK: return hook_name(&wraphook);
-    case EVWRITEHOOK: return hook_name(&writehook);
-    case EVXPOS: return INT_ASC(xpos);
-    case EVYANKFLAG: return LTOS(yankflag);
-    case EVYPOS: return INT_ASC(ypos);
-    default: return errorm;
+        case EVACOUNT:
+            return INT_ASC(gacount);
+        case EVASAVE:
+            return INT_ASC(gasave);
+        case EVBUFHOOK:
+            return hook_name(&bufhook);
+        case EVCBFLAGS:
+            return INT_ASC(curbp->b_flag);
+        case EVCBUFNAME:
+            return curbp->b_bname;
+        case EVCFNAME:
+            return curbp->b_fname;
+        case EVCMDHOOK:
+            return hook_name(&cmdhook);
+        case EVCMODE:
+            return INT_ASC(curbp->b_mode);
+        case EVCURCHAR:
+            return INT_ASC(curwp->w_doto >= llength(curwp->w_dotp)
+                               ? '\r'
+                               : lgetc(curwp->w_dotp, curwp->w_doto));
+        case EVCURCOL:
+            return INT_ASC(GETCCOL(FALSE));
+        case EVCURLINE:
+            return LONG_ASC(GETLINENUM(curbp, curwp->w_dotp));
+        case EVCURWIDTH:
+            return INT_ASC(term.t_ncol);
+        case EVCURWIND:
+            return INT_ASC(GETCWNUM());
+        case EVCWLINE:
+            return INT_ASC(GETWPOS());
+        case EVDEBUG:
+            return LTOS(macbug);
+        case EVDESKCOLOR:
+            return cname[deskcolor];
+        case EVDIAGFLAG:
+            return LTOS(diagflag);
+        case EVDISCMD:
+            return LTOS(discmd);
+        case EVDISINP:
+            return LTOS(disinp);
+        case EVDISPHIGH:
+            return LTOS(disphigh);
+        case EVEXBHOOK:
+            return hook_name(&exbhook);
+        case EVFCOL:
+            return INT_ASC(curwp->w_fcol);
+        case EVFILLCOL:
+            return INT_ASC(fillcol);
+        case EVFLICKER:
+            return LTOS(flickcode);
+        case EVFMTLEAD:
+            return fmtlead;
+        case EVGFLAGS:
+            return INT_ASC(gflags);
+        case EVGMODE:
+            return INT_ASC(gmode);
+        case EVHARDTAB:
+            return INT_ASC(tabsize);
+        case EVHILITE:
+            return INT_ASC(hilite);
+        case EVHJUMP:
+            return INT_ASC(hjump);
+        case EVHSCRLBAR:
+            return LTOS(hscrollbar);
+        case EVHSCROLL:
+            return LTOS(hscroll);
+        case EVISTERM:
+            return key_name(isterm);
+        case EVKILL:
+            return GETKILL();
+        case EVLANG:
+            return "english";
+        case EVLASTKEY:
+            return INT_ASC(lastkey);
+        case EVLASTMESG:
+            return lastmesg;
+        case EVLINE:
+            return GETCTEXT();
+        case EVLTERM:
+            return lterm;
+        case EVLWIDTH:
+            return INT_ASC(llength(curwp->w_dotp));
+        case EVMATCH:
+            return FIXNULL(patmatch);
+        case EVMMOVE:
+            return INT_ASC(mouse_move);
+        case EVMODEFLAG:
+            return LTOS(modeflag);
+        case EVMSFLAG:
+            return LTOS(mouseflag);
+        case EVNUMWIND:
+            return INT_ASC(GETTWNUM());
+        case EVORGCOL:
+            return INT_ASC(term.t_colorg);
+        case EVORGROW:
+            return INT_ASC(term.t_roworg);
+        case EVOS:
+            return os;
+        case EVOVERLAP:
+            return INT_ASC(overlap);
+        case EVPAGELEN:
+            return INT_ASC(term.t_nrow + 1);
+        case EVPALETTE:
+            return palstr;
+        case EVPARALEAD:
+            return paralead;
+        case EVPENDING:
+            return LTOS(TYPAHEAD());
+        case EVPOPFLAG:
+            return LTOS(popflag);
+        case EVPOSFLAG:
+            return LTOS(posflag);
+        case EVPROGNAME:
+            return "KavroWrite";
+        case EVRAM:
+            return "0";
+        case EVREADHOOK:
+            return hook_name(&readhook);
+        case EVREGION: {
+            static char region[NSTRING];
+            return GETREG(region);
+        }
+        case EVREPLACE:
+            return rpat;
+        case EVRVAL:
+            return "0";
+        case EVSCRNAME:
+            return first_screen->s_screen_name;
+        case EVSEARCH:
+            return pat;
+        case EVSEARCHPNT:
+            return INT_ASC(searchtype);
+        case EVSEED:
+            return LONG_ASC(seed);
+        case EVSOFTTAB:
+            return INT_ASC(stabsize);
+        case EVSRES:
+            return sres;
+        case EVSSAVE:
+            return LTOS(ssave);
+        case EVSSCROLL:
+            return LTOS(sscroll);
+        case EVSTATUS:
+            return LTOS(cmdstatus);
+        case EVSTERM:
+            return key_name(sterm);
+        case EVTARGET:
+            saveflag = lastflag;
+            return INT_ASC(curgoal);
+        case EVTIME:
+            return TIMESET();
+        case EVTIMEFLAG:
+            return LTOS(timeflag);
+        case EVTPAUSE:
+            return INT_ASC(term.t_pause);
+        case EVVERSION:
+            return "3.12";
+        case EVVSCRLBAR:
+            return LTOS(vscrollbar);
+        case EVWCHARS: {
+            static char list[256];
+            return GETWLIST(list);
+        }
+        case EVWLINE:
+            return INT_ASC(curwp->w_ntrows);
+        case EVWRAPHOOK:
+            return hook_name(&wraphook);
+        case EVWRITEHOOK:
+            return hook_name(&writehook);
+        case EVXPOS:
+            return INT_ASC(xpos);
+        case EVYANKFLAG:
+            return LTOS(yankflag);
+        case EVYPOS:
+            return INT_ASC(ypos);
+        default:
+            return errorm;
     }
 }
 
@@ -470,38 +653,38 @@ void FINDVAR(char* var, VDESC* vd, int size)
     vd->v_num = 0;
     for (;;) {
         switch (var[0]) {
-        case '$': {
-            int index = BINARY(var + 1, ENVVAL, NEVARS);
-            if (index >= 0) {
-                vd->v_type = TKENV;
-                vd->v_num = index;
-            }
-            return;
-        }
-        case '%': {
-            int slot = find_user(var + 1);
-            if (slot < 0)
-                slot = create_user(var + 1);
-            if (slot >= 0) {
-                vd->v_type = TKVAR;
-                vd->v_num = slot;
-            }
-            return;
-        }
-        case '&': {
-            char fname[4];
-            copy_cut(fname, var + 1, sizeof(fname));
-            MKLOWER(fname);
-            if (std::strcmp(fname, "ind") != 0)
+            case '$': {
+                int index = BINARY(var + 1, ENVVAL, NEVARS);
+                if (index >= 0) {
+                    vd->v_type = TKENV;
+                    vd->v_num = index;
+                }
                 return;
-            // The next token's value names the variable.
-            char tok[NSTRING];
-            execstr = TOKEN(FIXNULL(execstr), tok, size < NSTRING ? size : NSTRING);
-            copy_cut(var, FIXNULL(GETVAL(tok)), size);
-            break;
-        }
-        default:
-            return;
+            }
+            case '%': {
+                int slot = find_user(var + 1);
+                if (slot < 0)
+                    slot = create_user(var + 1);
+                if (slot >= 0) {
+                    vd->v_type = TKVAR;
+                    vd->v_num = slot;
+                }
+                return;
+            }
+            case '&': {
+                char fname[4];
+                copy_cut(fname, var + 1, sizeof(fname));
+                MKLOWER(fname);
+                if (std::strcmp(fname, "ind") != 0)
+                    return;
+                // The next token's value names the variable.
+                char tok[NSTRING];
+                execstr = TOKEN(FIXNULL(execstr), tok, size < NSTRING ? size : NSTRING);
+                copy_cut(var, FIXNULL(GETVAL(tok)), size);
+                break;
+            }
+            default:
+                return;
         }
     }
 }
@@ -522,8 +705,7 @@ void SETWLIST(const char* wclist)
         return;
     }
     std::memset(wordlist, 0, sizeof(wordlist));
-    for (const char* p = wclist; *p != '\0'; ++p)
-        wordlist[static_cast<unsigned char>(*p)] = TRUE;
+    for (const char* p = wclist; *p != '\0'; ++p) wordlist[static_cast<unsigned char>(*p)] = TRUE;
     wlflag = TRUE;
 }
 
@@ -617,8 +799,7 @@ int DESVARS(int /*f*/, int /*n*/)
         line[1] = '\0';
         append_cut(line, name, sizeof(line));
         int len = static_cast<int>(std::strlen(line));
-        while (len < name_columns)
-            line[len++] = ' ';
+        while (len < name_columns) line[len++] = ' ';
         line[len] = '\0';
         append_cut(line, value, sizeof(line));
         return ADDLINE(bp, line);

@@ -86,7 +86,9 @@ void queue_key(const curses_io::Key& key)
         }
         break;
     case curses_io::KeyKind::resize:
+        // Until the screen follows, what there is shows cut to the new size.
         resize_pending = true;
+        repaint_all();
         break;
     case curses_io::KeyKind::mouse:
         queue_mouse(key);

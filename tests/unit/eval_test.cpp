@@ -1,6 +1,8 @@
 // Values, functions and variables of the macro language: conversions, the 46 functions with
 // their 16-bit arithmetic and "ERROR" results, the random generator, buffer-line reads, user and
 // environment variables with their side effects, and the "describe-variables" list.
+#include "eval.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,7 +12,6 @@
 #include "bind.hpp"
 #include "buffer.hpp"
 #include "editor_fixture.hpp"
-#include "eval.hpp"
 #include "exec.hpp"
 #include "globals.hpp"
 #include "line.hpp"
@@ -22,7 +23,7 @@ namespace {
 
 class EvalTest : public ::testing::Test
 {
-protected:
+   protected:
     void SetUp() override
     {
         start_editor();
@@ -60,9 +61,9 @@ TEST(Conversions, IntegersAndTruth)
         const char* text;
         int value;
     };
-    const IntCase ints[] = {{"42", 42},       {"  -17x", -17}, {"-+5", -5},    {"+7", 7},
-                            {"abc", 0},       {"", 0},         {"32767", 32767}, {"32768", -32768},
-                            {"-32768", -32768}, {"65537", 1},  {"\t12", 12}};
+    const IntCase ints[] = {
+        {"42", 42},       {"  -17x", -17},   {"-+5", -5},        {"+7", 7},    {"abc", 0},  {"", 0},
+        {"32767", 32767}, {"32768", -32768}, {"-32768", -32768}, {"65537", 1}, {"\t12", 12}};
     for (const IntCase& c : ints) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ASC_INT(c.text), c.value);
@@ -89,8 +90,8 @@ TEST(Conversions, IntegersAndTruth)
         const char* text;
         int value;
     };
-    const NumCase nums[] = {{"", TRUE},     {"-", TRUE},     {" 12.5 ", TRUE}, {"1.2.3", FALSE},
-                            {"+3", TRUE},   {"12a", FALSE},  {"--1", FALSE},   {"\t-0\t", TRUE}};
+    const NumCase nums[] = {{"", TRUE},   {"-", TRUE},    {" 12.5 ", TRUE}, {"1.2.3", FALSE},
+                            {"+3", TRUE}, {"12a", FALSE}, {"--1", FALSE},   {"\t-0\t", TRUE}};
     for (const NumCase& c : nums) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(IS_NUM(c.text), c.value);
@@ -111,8 +112,7 @@ TEST(Tables, SortedForBinarySearch)
         EXPECT_LT(std::strcmp(funcs[i - 1].f_name, funcs[i].f_name), 0) << funcs[i].f_name;
     for (int i = 1; i < NEVARS; ++i)
         EXPECT_LT(std::strcmp(envars[i - 1], envars[i]), 0) << envars[i];
-    for (int i = 0; i < NUMFUNCS; ++i)
-        EXPECT_EQ(BINARY(funcs[i].f_name, FUNVAL, NUMFUNCS), i);
+    for (int i = 0; i < NUMFUNCS; ++i) EXPECT_EQ(BINARY(funcs[i].f_name, FUNVAL, NUMFUNCS), i);
     EXPECT_EQ(BINARY("zzz", FUNVAL, NUMFUNCS), -1);
 }
 
@@ -192,7 +192,7 @@ TEST_F(EvalTest, Functions)
         {"&ind %target", "ERROR"},
         {"&bin ^X^C", "exit-kavro"},
         {"&bin FN@", "ERROR"},
-        {"&add 1", "1"},        // a missing argument reads as empty: 1 + 0
+        {"&add 1", "1"},             // a missing argument reads as empty: 1 + 0
         {"&add 1 *label", "ERROR"},  // an argument without a value fails the call
         {"&nosuch 1", "ERROR"},
     };
@@ -298,8 +298,8 @@ TEST_F(EvalTest, EnvironmentVariablesAndSideEffects)
 {
     struct Case
     {
-        const char* set;   // command line run first
-        const char* var;   // variable read afterwards
+        const char* set;  // command line run first
+        const char* var;  // variable read afterwards
         const char* value;
     };
     const Case cases[] = {
@@ -316,6 +316,7 @@ TEST_F(EvalTest, EnvironmentVariablesAndSideEffects)
         {"set $deskcolor blue", "$deskcolor", "BLUE"},
         {"set $deskcolor nocolour", "$deskcolor", "BLUE"},
         {"set $wchars cba", "$wchars", "abc"},
+        {"set $wchars \"\"", "$wchars", ""},
         {"set $search abc", "$search", "abc"},
         {"set $replace xyz", "$replace", "xyz"},
         {"set $lastmesg hello", "$lastmesg", "hello"},

@@ -1,9 +1,14 @@
 // The command-line interpreter and script execution: tokens with quotes and "~" escapes, repeat
 // counts and procedures in DOCMD, the directives of DOBUF with their error reports, macro
 // storage, and the bounds that keep runaway or hostile scripts from crashing the editor.
+#include "exec.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -11,7 +16,6 @@
 #include "buffer.hpp"
 #include "editor_fixture.hpp"
 #include "eval.hpp"
-#include "exec.hpp"
 #include "globals.hpp"
 #include "line.hpp"
 
@@ -19,7 +23,7 @@ namespace {
 
 class ExecTest : public ::testing::Test
 {
-protected:
+   protected:
     void SetUp() override
     {
         start_editor();
@@ -54,8 +58,7 @@ bool has_message(const std::vector<std::string>& messages, const std::string& te
 std::string join(const std::vector<std::string>& messages)
 {
     std::string all;
-    for (const std::string& m : messages)
-        all += m + "|";
+    for (const std::string& m : messages) all += m + "|";
     return all;
 }
 
@@ -102,9 +105,9 @@ TEST(Token, Classes)
         const char* token;
         int type;
     };
-    const Case cases[] = {{"", TKNUL},     {"@x", TKARG},  {"#b", TKBUF},   {"%v", TKVAR},
-                          {"$v", TKENV},   {"&add", TKFUN}, {"!if", TKDIR}, {"*l", TKLBL},
-                          {"42", TKLIT},   {"\"s", TKSTR},  {"-4", TKCMD},  {"set", TKCMD}};
+    const Case cases[] = {{"", TKNUL},   {"@x", TKARG},   {"#b", TKBUF},  {"%v", TKVAR},
+                          {"$v", TKENV}, {"&add", TKFUN}, {"!if", TKDIR}, {"*l", TKLBL},
+                          {"42", TKLIT}, {"\"s", TKSTR},  {"-4", TKCMD},  {"set", TKCMD}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.token);
         EXPECT_EQ(GETTYP(c.token), c.type);
@@ -178,16 +181,17 @@ TEST_F(ExecTest, DirectivesSteerTheRun)
     };
     const std::vector<Case> cases = {
         {"if false runs the else part",
-         {"!if FALSE", "set %log &cat %log a", "!else", "set %log &cat %log b", "!endif"}, "b"},
+         {"!if FALSE", "set %log &cat %log a", "!else", "set %log &cat %log b", "!endif"},
+         "b"},
         {"nested false if inside skipped part",
          {"!if FALSE", "!if TRUE", "set %log &cat %log a", "!else", "set %log &cat %log x",
           "!endif", "!else", "set %log &cat %log b", "!endif"},
          "b"},
         {"while counts",
-         {"set %i 0", "!while &les %i 3", "set %log &cat %log %i", "set %i &add %i 1",
-          "!endwhile"},
+         {"set %i 0", "!while &les %i 3", "set %log &cat %log %i", "set %i &add %i 1", "!endwhile"},
          "012"},
-        {"false while skips its body", {"!while FALSE", "set %log x", "!endwhile", "set %log &cat %log e"},
+        {"false while skips its body",
+         {"!while FALSE", "set %log x", "!endwhile", "set %log &cat %log e"},
          "e"},
         {"break leaves loop with nested loop",
          {"set %i 0", "!while TRUE", "  !while FALSE", "  !endwhile", "  set %i &add %i 1",
@@ -205,8 +209,8 @@ TEST_F(ExecTest, DirectivesSteerTheRun)
         {"force keeps going", {"!force no-such-command", "set %log ok"}, "ok"},
         {"comments and labels are skipped", {"; set %log x", "*label", "", "set %log y"}, "y"},
         {"empty condition is false", {"!if", "set %log a", "!else", "set %log b", "!endif"}, "b"},
-        {"unreadable condition ends quietly", {"set %log a", "!while *lab", "set %log b",
-                                               "!endwhile", "set %log c"},
+        {"unreadable condition ends quietly",
+         {"set %log a", "!while *lab", "set %log b", "!endwhile", "set %log c"},
          "a"},
     };
     for (const Case& c : cases) {
@@ -230,18 +234,30 @@ TEST_F(ExecTest, ScriptErrorsNameBufferAndLine)
         const char* log;  // what ran before the error
     };
     const std::vector<Case> cases = {
-        {"unmatched while", {"set %log a", "!while TRUE", "set %log b"},
-         "%!WHILE with no matching !ENDWHILE in < [bad]> at line 4", ""},
-        {"unmatched endwhile", {"set %log a", "!endwhile"},
-         "%!ENDWHILE with no preceding !WHILE in < [bad]> at line 2", ""},
-        {"break outside loop", {"!break"}, "%!BREAK outside of any !WHILE loop in < [bad]> at line 1",
+        {"unmatched while",
+         {"set %log a", "!while TRUE", "set %log b"},
+         "%!WHILE with no matching !ENDWHILE in < [bad]> at line 4",
          ""},
-        {"goto missing label", {"set %log a", "!goto nowhere", "set %log b"},
-         "%No such label in < [bad]> at line 2", "a"},
-        {"unknown directive", {"set %log a", "!bogus"}, "%Unknown Directive in < [bad]> at line 2",
+        {"unmatched endwhile",
+         {"set %log a", "!endwhile"},
+         "%!ENDWHILE with no preceding !WHILE in < [bad]> at line 2",
+         ""},
+        {"break outside loop",
+         {"!break"},
+         "%!BREAK outside of any !WHILE loop in < [bad]> at line 1",
+         ""},
+        {"goto missing label",
+         {"set %log a", "!goto nowhere", "set %log b"},
+         "%No such label in < [bad]> at line 2",
          "a"},
-        {"failing command", {"set %log a", "", "no-such-command", "set %log b"},
-         "%Macro Failed in < [bad]> at line 3", "a"},
+        {"unknown directive",
+         {"set %log a", "!bogus"},
+         "%Unknown Directive in < [bad]> at line 2",
+         "a"},
+        {"failing command",
+         {"set %log a", "", "no-such-command", "set %log b"},
+         "%Macro Failed in < [bad]> at line 3",
+         "a"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,14 +314,15 @@ TEST_F(ExecTest, ErrorInNestedProcedureReportsEachLevel)
 
 TEST_F(ExecTest, StoreMacroAndProcedure)
 {
-    BUFFER* bp = make_script("[maker]", {"5 store-macro", "  set %m &add %m 1", "!if TRUE",
-                                         "!endif", "!endm", "store-procedure twice", "2 execute-macro-5",
-                                         "!endm", "set %m 0", "twice"});
+    BUFFER* bp = make_script(
+        "[maker]", {"5 store-macro", "  set %m &add %m 1", "!if TRUE", "!endif", "!endm",
+                    "store-procedure twice", "2 execute-macro-5", "!endm", "set %m 0", "twice"});
     EXPECT_EQ(DOBUF(bp), TRUE) << join(take_messages());
     EXPECT_EQ(user("m"), "2");
     BUFFER* macro = BFIND("[Macro 05]", FALSE, 0);
     ASSERT_NE(macro, nullptr);
-    EXPECT_EQ(buffer_lines(macro), (std::vector<std::string>{"set %m &add %m 1", "!if TRUE", "!endif"}));
+    EXPECT_EQ(buffer_lines(macro),
+              (std::vector<std::string>{"set %m &add %m 1", "!if TRUE", "!endif"}));
     EXPECT_TRUE(macro->b_flag & BUF_INVISIBLE);
     EXPECT_EQ(DOCMD("execute-macro-5"), TRUE);
     EXPECT_EQ(user("m"), "3");
@@ -354,8 +371,7 @@ TEST_F(ExecTest, HostileLinesFailCleanly)
         const char* message;  // null: the line runs without error
     };
     std::string nested;
-    for (int i = 0; i < 20000; ++i)
-        nested += "&add 1 ";
+    for (int i = 0; i < 20000; ++i) nested += "&add 1 ";
     std::string junk;
     for (int i = 0; i < 3000; ++i)
         junk += static_cast<char>((i * 37 + 11) % 256 == 0 ? 1 : (i * 37 + 11) % 256);
@@ -426,4 +442,83 @@ TEST_F(ExecTest, DebuggerTrackStepAndStop)
     EXPECT_FALSE(has_message(messages, "(((%a <- 3)))")) << join(messages);
     EXPECT_EQ(user("a"), "4");
     EXPECT_FALSE(macbug);
+}
+
+TEST_F(ExecTest, RunningBuffersProceduresAndFiles)
+{
+    make_script("[proc]", {"set %p &add %p 1"});
+    BUFFER* plain = make_script("plainbuf", {"set %p &add %p 10"});
+    DOCMD("set %p 0");
+    struct Case
+    {
+        const char* line;
+        int status;
+        const char* p;  // %p afterwards
+    };
+    const Case cases[] = {
+        {"3 execute-procedure proc", TRUE, "3"},
+        {"2 run proc", TRUE, "5"},
+        {"0 run proc", TRUE, "5"},
+        {"2 execute-buffer plainbuf", TRUE, "25"},
+        {"execute-buffer [proc]", TRUE, "26"},
+        {"execute-buffer no-such-buffer", ABORT, "26"},
+        {"execute-file /no/such/dir/script", FALSE, "26"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(DOCMD(c.line), c.status);
+        EXPECT_EQ(user("p"), c.p);
+    }
+    EXPECT_EQ(plain->b_exec, 0);
+    // From a command line a missing file fails without a message.
+    take_messages();
+    EXPECT_EQ(DOCMD("execute-file /no/such/dir/script"), FALSE);
+    EXPECT_FALSE(has_message(take_messages(), "No such file"));
+}
+
+TEST_F(ExecTest, ExecuteFileLeavesNoBufferUnlessItFailed)
+{
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("kavro_exec_test_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    {
+        std::ofstream(dir / "good.cmd") << "set %g ok\n";
+        std::ofstream(dir / "bad.cmd") << "set %g bad\nbogus-command\n";
+    }
+    std::string good = (dir / "good").string();  // no dot: ".cmd" is added
+    EXPECT_EQ(DOCMD(("execute-file " + good).c_str()), TRUE);
+    EXPECT_EQ(user("g"), "ok");
+    EXPECT_EQ(BFIND("good.cmd", FALSE, 0), nullptr);
+
+    std::string bad = (dir / "bad.cmd").string();
+    EXPECT_EQ(DOCMD(("execute-file " + bad).c_str()), FALSE);
+    EXPECT_EQ(user("g"), "bad");
+    BUFFER* kept = BFIND("bad.cmd", FALSE, 0);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->b_mode & MODE_VIEW);
+    ASSERT_NE(kept->b_dotp, kept->b_linep);
+    EXPECT_EQ(std::string(kept->b_dotp->l_text, static_cast<std::size_t>(llength(kept->b_dotp))),
+              "bogus-command");
+    fs::remove_all(dir);
+}
+
+TEST_F(ExecTest, InteractiveAnswers)
+{
+    // "execute-command-line" typed: an empty answer runs nothing; a typed line runs.
+    clexec = FALSE;
+    batch_set_input("\rset %q 5\r");
+    EXPECT_EQ(EXECCMD(FALSE, 1), FALSE);
+    EXPECT_EQ(user("q"), "ERROR");
+    EXPECT_EQ(EXECCMD(FALSE, 1), TRUE);
+    EXPECT_EQ(user("q"), "5");
+
+    // An "@" argument asks on the message line even inside a command line; an aborted answer
+    // has no value, so the command's argument read fails.
+    take_messages();
+    batch_set_input("hello\r\x07");
+    EXPECT_EQ(DOCMD("set %a @\"Give a word: \""), TRUE);
+    EXPECT_EQ(user("a"), "hello");
+    EXPECT_TRUE(has_message(take_messages(), "Give a word: "));
+    EXPECT_EQ(DOCMD("set %a @prompt"), ABORT);
+    EXPECT_EQ(user("a"), "hello");
 }

@@ -257,7 +257,8 @@ TEST_F(LineStorageTest, LinesKeepTheirTextAcrossTheCarvedLimit)
     check_line_ring();
     check_positions();
 
-    // A buffer made and killed many times gives its header line back each time.
+    // A killed buffer gives its header line back through the line storage (releasing it as a
+    // plain heap block would abort the program).
     for (int i = 0; i < 50; ++i) {
         BUFFER* bp = BFIND("scratch", TRUE, 0);
         ASSERT_NE(bp, nullptr);

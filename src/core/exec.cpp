@@ -46,10 +46,6 @@ int run_procedure(const char* name, int n)
     return status;
 }
 
-}  // namespace
-
-namespace {
-
 // Characters that end a run of plain characters in a token, outside and inside quotes.
 struct StopTable
 {

@@ -1,8 +1,9 @@
-// Storage for the lines of buffers, used only by the line primitives. A file of a million short
-// lines as a million heap blocks costs the heap's header and rounding on each, about a third more
-// than the text itself; so small lines are carved instead, 8-byte aligned and with no header,
-// from 1 MiB arenas, and each arena goes back to the heap as soon as none of its blocks is in use.
-// Never used for anything but lines, and not under AddressSanitizer (see line_block_allocate).
+// Storage for the lines of buffers, used only by the line primitives. It exists because a big file
+// is mostly short lines: as one heap block each, every line pays the heap's 8-byte header and its
+// rounding to 16 bytes, about 16 bytes a line on top of the line's own 24-byte header. So small
+// lines are carved instead, 8-byte aligned and with no header, from 1 MiB arenas, and each arena
+// goes back to the heap as soon as none of its blocks is in use. Not used under AddressSanitizer
+// (see line_block_allocate).
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,8 @@
 // The pattern language of MAGIC mode: the compiler from `pat` into element lists (both
-// orders), character classes, and the backtracking matcher with its scanner. The matcher's work
-// is bounded, so a pattern that would backtrack without end stops the search with a message.
+// orders), character classes, and the backtracking matcher with its scanner. The matcher
+// remembers, per closure, the runs it has read and the positions from which the rest of the
+// pattern failed, so that closures do not redo work; and its work is bounded, so a pattern that
+// would still backtrack without end stops the search with a message.
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -478,6 +480,10 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
     if (reader != nullptr)
         for (int c = 0; c < 256; ++c)
             mx.accept[c] = element_matches(c, reader);
+    // A pattern that begins with a one-or-more closure: after a failed try, every start inside
+    // the run that try read fails too (its run ends at the same place, and the rest failed
+    // from every position of it), so the scan goes on from the run's end.
+    const long lead = reader != nullptr && (reader->mc_type & CLOSURE_1) ? reader - mcptr : -1;
     LINE* curline = curwp->w_dotp;
     int curoff = curwp->w_doto;
     for (;;) {
@@ -560,6 +566,19 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
         } else if (mx.exhausted) {
             mlwrite(msg_too_complex);
             return ABORT;
+        } else if (lead >= 0) {
+            const KnownRun& run = runs_of[lead];
+            const FailedRange& known = failed_after[lead];
+            if (run.line == curline && run.from == curoff && run.to != curoff &&
+                known.line == curline) {
+                const int low = direct == FORWARD ? curoff + 1 : run.to;
+                const int high = direct == FORWARD ? run.to : curoff - 1;
+                if (known.low <= low && known.high >= high) {
+                    longop_countdown -= high - low;
+                    curoff = run.to;
+                    continue;
+                }
+            }
         }
         if (step(curline, curoff, direct) == NOCHAR)
             return FALSE;

@@ -55,6 +55,18 @@ bool has_message(const std::vector<std::string>& messages, const std::string& te
     return false;
 }
 
+// MACARG on an "@" token whose question is aborted.
+int evaluate_failed_argument()
+{
+    batch_set_input("\x07");
+    const char* saved = execstr;
+    execstr = "@question";
+    char value[NSTRING];
+    int status = MACARG(value);
+    execstr = saved;
+    return status;
+}
+
 std::string join(const std::vector<std::string>& messages)
 {
     std::string all;
@@ -512,13 +524,14 @@ TEST_F(ExecTest, InteractiveAnswers)
     EXPECT_EQ(EXECCMD(FALSE, 1), TRUE);
     EXPECT_EQ(user("q"), "5");
 
-    // An "@" argument asks on the message line even inside a command line; an aborted answer
-    // has no value, so the command's argument read fails.
+    // An "@" argument asks on the message line even inside a command line. An aborted answer
+    // has no value: the argument read fails, which "set" takes as an empty value.
     take_messages();
     batch_set_input("hello\r\x07");
     EXPECT_EQ(DOCMD("set %a @\"Give a word: \""), TRUE);
     EXPECT_EQ(user("a"), "hello");
     EXPECT_TRUE(has_message(take_messages(), "Give a word: "));
-    EXPECT_EQ(DOCMD("set %a @prompt"), ABORT);
-    EXPECT_EQ(user("a"), "hello");
+    EXPECT_EQ(DOCMD("set %a @prompt"), TRUE);
+    EXPECT_EQ(user("a"), "");
+    EXPECT_EQ(evaluate_failed_argument(), FALSE);
 }

@@ -156,6 +156,7 @@ TEST_F(ReplaceTest, QueryAnswers)
         {"? shows help and asks again", {"a"}, "?y", {"b"}, help, 0, 1},
         {"other key beeps with help", {"a"}, "zy", {"b"}, help, 0, 1},
         {"line-splitting replacement, then back", {"xa a a"}, "yy.", {"x", " ", " a"}, "Aborted!", 0, 1},
+        {"undo of a line-splitting replacement", {"a a"}, "yuNN", {"a a"}, "0 substitutions", 0, 3},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -180,6 +181,15 @@ TEST_F(ReplaceTest, QueryAnswers)
         EXPECT_EQ(curwp->w_dotp, nth_line(c.dot_line));
         EXPECT_EQ(curwp->w_doto, c.dot_off);
     }
+}
+
+// With an argument n, n matches are considered, skipped ones included.
+TEST_F(ReplaceTest, ArgumentCountsSkippedMatches)
+{
+    set_text({"a a a a"});
+    run_keys("\x15" "3" + query_key + "a" + esc + "b" + esc + "nyy");
+    EXPECT_EQ(buffer_lines(), (std::vector<std::string>{"a b b a"}));
+    EXPECT_TRUE(has(take_messages(), "2 substitutions"));
 }
 
 TEST_F(ReplaceTest, QueryLineShowsGroupsAndCutsLongTexts)

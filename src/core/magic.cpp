@@ -75,6 +75,23 @@ inline bool element_matches(int c, const MC* mt)
 
 inline int step(LINE*& lp, int& off, int dir) { return next_char(lp, off, dir, mx.header); }
 
+// The first element that reads a character, when every match must begin with a character it
+// matches (no closure that allows zero); null otherwise. Group marks are passed over.
+const MC* first_reader(const MC* mc)
+{
+    while ((mc->mc_type & MASKCL) == GRPBEG || (mc->mc_type & MASKCL) == GRPEND)
+        ++mc;
+    switch (mc->mc_type & MASKCL) {
+    case LITCHAR:
+    case ANY:
+    case CCL:
+    case NCCL:
+        return (mc->mc_type & (CLOSURE | ZEROONE)) ? nullptr : mc;
+    default:
+        return nullptr;
+    }
+}
+
 // Matches the element list from (lp, off); on success (lp, off) is where the match ended.
 bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
 {
@@ -154,6 +171,7 @@ bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
             // A run on one line: try the rest from each offset, longest run first, passing over
             // the offsets already known to fail; then remember all of them as failed.
             FailedRange& known = failed_after[mc - mx.list];
+            const MC* next_reader = first_reader(mc + 1);  // what the rest must begin with
             const int farthest = runoff;
             const int nearest = dir == FORWARD ? off + least : off - least;
             const int back = dir == FORWARD ? -1 : 1;
@@ -164,6 +182,16 @@ bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
                 }
                 LINE* tl = lp;
                 int to = at;
+                if (next_reader != nullptr) {
+                    LINE* cl = lp;
+                    int co = at;
+                    int c = step(cl, co, dir);
+                    if (c == NOCHAR || !element_matches(c, next_reader)) {
+                        at += back;
+                        ++mx.steps;
+                        continue;
+                    }
+                }
                 matchlen = before + (dir == FORWARD ? at - off : off - at);
                 if (match_list(mc + 1, dir, tl, to)) {
                     lp = tl;
@@ -226,23 +254,6 @@ void start_context(const MC* list)
         range.line = nullptr;
     for (KnownRun& run : runs_of)
         run.line = nullptr;
-}
-
-// The first element that reads a character, when every match must begin with a character it
-// matches (no closure that allows zero); null otherwise. Group marks are passed over.
-const MC* first_reader(const MC* mc)
-{
-    while ((mc->mc_type & MASKCL) == GRPBEG || (mc->mc_type & MASKCL) == GRPEND)
-        ++mc;
-    switch (mc->mc_type & MASKCL) {
-    case LITCHAR:
-    case ANY:
-    case CCL:
-    case NCCL:
-        return (mc->mc_type & (CLOSURE | ZEROONE)) ? nullptr : mc;
-    default:
-        return nullptr;
-    }
 }
 
 // Adds one class to mcptr from the text after "[" (CCLMAKE); *ppatptr ends on the "]".

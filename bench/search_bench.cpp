@@ -3,13 +3,14 @@
 // tenth line, each against grep (and sed for the replacement) on the same file in the same run.
 // Prints the best of three runs of each side and the ratios; the goals are 1x grep -F, 4x
 // grep -E and 2x sed.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "batch/batch.hpp"
 #include "buffer.hpp"
@@ -164,7 +165,9 @@ int main()
     double replaced = 1e9;
     for (int i = 0; i < runs; ++i) {
         to_top();
-        batch_set_input(i % 2 == 0 ? "apple\x1borange\x1b" : "orange\x1b" "apple\x1b");
+        batch_set_input(i % 2 == 0 ? "apple\x1borange\x1b"
+                                   : "orange\x1b"
+                                     "apple\x1b");
         auto start = Clock::now();
         int status = SREPLACE(FALSE, 1);
         double took = seconds_since(start);

@@ -29,8 +29,14 @@ CommandFn bound_command(int c)
     return kp != nullptr && kp->k_type == BIND_FUNCTION ? kp->k_ptr.fp : nullptr;
 }
 
-bool is_forward_key(CommandFn fn) { return fn == FORWSEARCH || fn == FORWHUNT || fn == FISEARCH; }
-bool is_reverse_key(CommandFn fn) { return fn == BACKSEARCH || fn == BACKHUNT || fn == RISEARCH; }
+bool is_forward_key(CommandFn fn)
+{
+    return fn == FORWSEARCH || fn == FORWHUNT || fn == FISEARCH;
+}
+bool is_reverse_key(CommandFn fn)
+{
+    return fn == BACKSEARCH || fn == BACKHUNT || fn == RISEARCH;
+}
 
 }  // namespace
 

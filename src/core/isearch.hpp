@@ -7,11 +7,11 @@
 
 // State owned by isearch
 constexpr int NCMDBUF = 256;
-inline int cmd_buff[NCMDBUF] = {};        // keys typed during this search, ended by 0
-inline int cmd_offset = 0;                // keys recorded in cmd_buff
-inline int cmd_reexecute = -1;            // next recorded key to replay, -1 when not replaying
-inline int eaten_char = -1;               // the key handed back to the command loop, -1 none
-inline int (*saved_get_char)() = nullptr; // the terminal's key reader while UNEAT stands in
+inline int cmd_buff[NCMDBUF] = {};         // keys typed during this search, ended by 0
+inline int cmd_offset = 0;                 // keys recorded in cmd_buff
+inline int cmd_reexecute = -1;             // next recorded key to replay, -1 when not replaying
+inline int eaten_char = -1;                // the key handed back to the command loop, -1 none
+inline int (*saved_get_char)() = nullptr;  // the terminal's key reader while UNEAT stands in
 
 int ISEARCH(int direct);
 int GET_CHAR();

@@ -20,13 +20,13 @@ namespace {
 // The state of one magic scan, read by the matcher's inner loops.
 struct MatchContext
 {
-    CaseTables ct;           // case rule of the scan
-    LINE* header;            // the buffer's header line
-    long steps;              // work done so far
-    long budget;             // work allowed so far
-    bool exhausted;          // the budget ran out: give up
-    const MC* list;          // the element list being matched
-    bool accept[256];        // characters that can begin a match (with a first reader)
+    CaseTables ct;     // case rule of the scan
+    LINE* header;      // the buffer's header line
+    long steps;        // work done so far
+    long budget;       // work allowed so far
+    bool exhausted;    // the budget ran out: give up
+    const MC* list;    // the element list being matched
+    bool accept[256];  // characters that can begin a match (with a first reader)
 };
 
 // Positions on one line from which the rest of the list after a closure element is known not
@@ -54,41 +54,51 @@ KnownRun runs_of[NPAT];  // by index of the closure element
 
 MatchContext mx;
 
-inline bool in_map(EBITMAP map, int c) { return (map[c >> 3] & (1 << (c & 7))) != 0; }
-inline void set_bit(EBITMAP map, int c) { map[c >> 3] |= static_cast<unsigned char>(1 << (c & 7)); }
+inline bool in_map(EBITMAP map, int c)
+{
+    return (map[c >> 3] & (1 << (c & 7))) != 0;
+}
+inline void set_bit(EBITMAP map, int c)
+{
+    map[c >> 3] |= static_cast<unsigned char>(1 << (c & 7));
+}
 
 inline bool element_matches(int c, const MC* mt)
 {
     switch (mt->mc_type & MASKCL) {
-    case LITCHAR:
-        return mx.ct.fold[c] == mx.ct.fold[mt->u.lchar];
-    case ANY:
-        return c != '\r';
-    case CCL:
-        return in_map(mt->u.cclmap, c) || (!mx.ct.exact && in_map(mt->u.cclmap, mx.ct.other[c]));
-    case NCCL:
-        return !in_map(mt->u.cclmap, c) && (mx.ct.exact || !in_map(mt->u.cclmap, mx.ct.other[c]));
-    default:
-        return false;
+        case LITCHAR:
+            return mx.ct.fold[c] == mx.ct.fold[mt->u.lchar];
+        case ANY:
+            return c != '\r';
+        case CCL:
+            return in_map(mt->u.cclmap, c) ||
+                   (!mx.ct.exact && in_map(mt->u.cclmap, mx.ct.other[c]));
+        case NCCL:
+            return !in_map(mt->u.cclmap, c) &&
+                   (mx.ct.exact || !in_map(mt->u.cclmap, mx.ct.other[c]));
+        default:
+            return false;
     }
 }
 
-inline int step(LINE*& lp, int& off, int dir) { return next_char(lp, off, dir, mx.header); }
+inline int step(LINE*& lp, int& off, int dir)
+{
+    return next_char(lp, off, dir, mx.header);
+}
 
 // The first element that reads a character, when every match must begin with a character it
 // matches (no closure that allows zero); null otherwise. Group marks are passed over.
 const MC* first_reader(const MC* mc)
 {
-    while ((mc->mc_type & MASKCL) == GRPBEG || (mc->mc_type & MASKCL) == GRPEND)
-        ++mc;
+    while ((mc->mc_type & MASKCL) == GRPBEG || (mc->mc_type & MASKCL) == GRPEND) ++mc;
     switch (mc->mc_type & MASKCL) {
-    case LITCHAR:
-    case ANY:
-    case CCL:
-    case NCCL:
-        return (mc->mc_type & (CLOSURE | ZEROONE)) ? nullptr : mc;
-    default:
-        return nullptr;
+        case LITCHAR:
+        case ANY:
+        case CCL:
+        case NCCL:
+            return (mc->mc_type & (CLOSURE | ZEROONE)) ? nullptr : mc;
+        default:
+            return nullptr;
     }
 }
 
@@ -140,11 +150,11 @@ bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
                     runline = tl;
                     runoff = to;
                     ++count;
+                    ++mx.steps;
                 }
                 if (runline == lp)
                     run = KnownRun{lp, off, runoff};
             }
-            mx.steps += count;
             if (count < least)
                 return fail();
 
@@ -214,29 +224,29 @@ bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
             return fail();
         }
         switch (type) {
-        case GRPBEG:
-            group_reg[mc->u.group_no].r_linep = lp;
-            group_reg[mc->u.group_no].r_offset = off;
-            group_reg[mc->u.group_no].r_size = dir == FORWARD ? -matchlen : matchlen;
-            break;
-        case GRPEND:
-            group_len[mc->u.group_no] = dir == FORWARD ? matchlen : -matchlen;
-            break;
-        case BOL:
-            if (off != 0)
-                return fail();
-            break;
-        case EOL:
-            if (off != lp->l_used)
-                return fail();
-            break;
-        default: {
-            int c = step(lp, off, dir);
-            if (c == NOCHAR || !element_matches(c, mc))
-                return fail();
-            ++matchlen;
-            break;
-        }
+            case GRPBEG:
+                group_reg[mc->u.group_no].r_linep = lp;
+                group_reg[mc->u.group_no].r_offset = off;
+                group_reg[mc->u.group_no].r_size = dir == FORWARD ? -matchlen : matchlen;
+                break;
+            case GRPEND:
+                group_len[mc->u.group_no] = dir == FORWARD ? matchlen : -matchlen;
+                break;
+            case BOL:
+                if (off != 0)
+                    return fail();
+                break;
+            case EOL:
+                if (off != lp->l_used)
+                    return fail();
+                break;
+            default: {
+                int c = step(lp, off, dir);
+                if (c == NOCHAR || !element_matches(c, mc))
+                    return fail();
+                ++matchlen;
+                break;
+            }
         }
     }
     return true;
@@ -250,10 +260,8 @@ void start_context(const MC* list)
     mx.budget = mc_step_base;
     mx.exhausted = false;
     mx.list = list;
-    for (FailedRange& range : failed_after)
-        range.line = nullptr;
-    for (KnownRun& run : runs_of)
-        run.line = nullptr;
+    for (FailedRange& range : failed_after) range.line = nullptr;
+    for (KnownRun& run : runs_of) run.line = nullptr;
 }
 
 // Adds one class to mcptr from the text after "[" (CCLMAKE); *ppatptr ends on the "]".
@@ -294,8 +302,7 @@ bool make_class(const char** ppatptr, MC* mcptr)
                 last = p + 2;
             }
             if (high >= previous) {
-                for (int c = previous; c <= high; ++c)
-                    set_bit(map, c);
+                for (int c = previous; c <= high; ++c) set_bit(map, c);
                 p = last;
                 previous = -1;
             } else {
@@ -379,79 +386,79 @@ int MCSTR()
     for (const char* patptr = pat; *patptr != '\0' && status == TRUE; ++patptr, ++mcptr) {
         const auto pchr = static_cast<unsigned char>(*patptr);
         switch (pchr) {
-        case '[':
-            if (!make_class(&patptr, mcptr)) {
-                status = FALSE;
-                break;
-            }
-            magical = TRUE;
-            can_close = true;
-            continue;
-        case '.':
-            mcptr->mc_type = ANY;
-            magical = TRUE;
-            can_close = true;
-            continue;
-        case '^':
-            if (patptr == pat) {
-                mcptr->mc_type = BOL;
-                magical = TRUE;
-                can_close = false;
-                continue;
-            }
-            break;
-        case '$':
-            if (patptr[1] == '\0') {
-                mcptr->mc_type = EOL;
-                magical = TRUE;
-                can_close = false;
-                continue;
-            }
-            break;
-        case '*':
-        case '+':
-        case '?':
-            if (can_close) {
-                --mcptr;
-                mcptr->mc_type |= pchr == '*' ? CLOSURE : pchr == '+' ? CLOSURE_1 : ZEROONE;
-                magical = TRUE;
-                can_close = false;
-                continue;
-            }
-            break;
-        case '\\': {
-            magical = TRUE;
-            const char next = patptr[1];
-            if (next == '\0')
-                break;  // a backslash at the very end stands for itself
-            ++patptr;
-            if (next == '(') {
-                if (++group_count >= MAXGROUPS) {
-                    group_count = MAXGROUPS - 1;
-                    mcptr->mc_type = MCNIL;
-                    mlwrite("Too many groups");
+            case '[':
+                if (!make_class(&patptr, mcptr)) {
                     status = FALSE;
                     break;
                 }
-                mcptr->mc_type = GRPBEG;
-                mcptr->u.group_no = group_count;
-                open_groups[open_count++] = group_count;
-                can_close = false;
+                magical = TRUE;
+                can_close = true;
+                continue;
+            case '.':
+                mcptr->mc_type = ANY;
+                magical = TRUE;
+                can_close = true;
+                continue;
+            case '^':
+                if (patptr == pat) {
+                    mcptr->mc_type = BOL;
+                    magical = TRUE;
+                    can_close = false;
+                    continue;
+                }
+                break;
+            case '$':
+                if (patptr[1] == '\0') {
+                    mcptr->mc_type = EOL;
+                    magical = TRUE;
+                    can_close = false;
+                    continue;
+                }
+                break;
+            case '*':
+            case '+':
+            case '?':
+                if (can_close) {
+                    --mcptr;
+                    mcptr->mc_type |= pchr == '*' ? CLOSURE : pchr == '+' ? CLOSURE_1 : ZEROONE;
+                    magical = TRUE;
+                    can_close = false;
+                    continue;
+                }
+                break;
+            case '\\': {
+                magical = TRUE;
+                const char next = patptr[1];
+                if (next == '\0')
+                    break;  // a backslash at the very end stands for itself
+                ++patptr;
+                if (next == '(') {
+                    if (++group_count >= MAXGROUPS) {
+                        group_count = MAXGROUPS - 1;
+                        mcptr->mc_type = MCNIL;
+                        mlwrite("Too many groups");
+                        status = FALSE;
+                        break;
+                    }
+                    mcptr->mc_type = GRPBEG;
+                    mcptr->u.group_no = group_count;
+                    open_groups[open_count++] = group_count;
+                    can_close = false;
+                    continue;
+                }
+                if (next == ')' && open_count > 0) {
+                    mcptr->mc_type = GRPEND;
+                    mcptr->u.group_no = open_groups[--open_count];
+                    can_close = false;
+                    continue;
+                }
+                mcptr->mc_type = LITCHAR;
+                mcptr->u.lchar = static_cast<unsigned char>(next);
+                can_close = true;
                 continue;
             }
-            if (next == ')' && open_count > 0) {
-                mcptr->mc_type = GRPEND;
-                mcptr->u.group_no = open_groups[--open_count];
-                can_close = false;
-                continue;
-            }
-            mcptr->mc_type = LITCHAR;
-            mcptr->u.lchar = static_cast<unsigned char>(next);
-            can_close = true;
-            continue;
-        }
-        default:
-            break;
+            default:
+                break;
         }
         if (status != TRUE)
             break;
@@ -474,8 +481,7 @@ int MCSTR()
         return FALSE;
     }
     int count = static_cast<int>(mcptr - mcpat);
-    for (int i = 0; i < count; ++i)
-        tapcm[i] = mcpat[count - 1 - i];
+    for (int i = 0; i < count; ++i) tapcm[i] = mcpat[count - 1 - i];
     tapcm[count].mc_type = MCNIL;
     return TRUE;
 }
@@ -489,8 +495,7 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
     LINE* const firstline = header->l_fp;
     const MC* reader = first_reader(mcptr);
     if (reader != nullptr)
-        for (int c = 0; c < 256; ++c)
-            mx.accept[c] = element_matches(c, reader);
+        for (int c = 0; c < 256; ++c) mx.accept[c] = element_matches(c, reader);
     // A pattern that begins with a one-or-more closure: after a failed try, every start inside
     // the run that try read fails too (its run ends at the same place, and the rest failed
     // from every position of it), so the scan goes on from the run's end.
@@ -519,8 +524,7 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
             if (direct == FORWARD) {
                 if (curoff < len && !mx.accept[text[curoff]]) {
                     int o = curoff + 1;
-                    while (o < len && !mx.accept[text[o]])
-                        ++o;
+                    while (o < len && !mx.accept[text[o]]) ++o;
                     skipped = o - curoff;
                     curoff = o;
                 } else if (curoff == len && !mx.accept['\r']) {
@@ -531,8 +535,7 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
             } else {
                 if (curoff > 0 && !mx.accept[text[curoff - 1]]) {
                     int o = curoff - 1;
-                    while (o > 0 && !mx.accept[text[o - 1]])
-                        --o;
+                    while (o > 0 && !mx.accept[text[o - 1]]) --o;
                     skipped = curoff - o;
                     curoff = o;
                 } else if (curoff == 0 && !mx.accept['\r']) {

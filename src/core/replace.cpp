@@ -67,7 +67,10 @@ int echo_into(std::string& out, const char* text, int col, int limit)
     return col;
 }
 
-bool magic_replacement() { return (curbp->b_mode & MODE_MAGIC) && rmagical; }
+bool magic_replacement()
+{
+    return (curbp->b_mode & MODE_MAGIC) && rmagical;
+}
 
 // The query line: the match and what it would become (MLRQUERY).
 void MLRQUERY()
@@ -109,10 +112,7 @@ struct KeptPlace
     int off;
     LINE* before = nullptr;
 
-    void prepare(const LINE* changed)
-    {
-        before = changed == line ? line->l_bp : nullptr;
-    }
+    void prepare(const LINE* changed) { before = changed == line ? line->l_bp : nullptr; }
     void restore()
     {
         if (before != nullptr)
@@ -270,59 +270,59 @@ int REPLACES(int kind, int f, int n)
                 int c = GETKEY();
                 MLERASE();
                 switch (c) {
-                case ' ':
-                case 'y':
-                case 'Y':
-                    replace = true;
-                    break;
-                case '!':
-                    kind = FALSE;
-                    replace = true;
-                    break;
-                case 'n':
-                case 'N':
-                    move_dot(1, FORWARD);
-                    search_again = true;
-                    break;
-                case 'u':
-                case 'U': {
-                    if (lastline == nullptr) {
-                        term.t_beep();
-                        MLRQUERY();
+                    case ' ':
+                    case 'y':
+                    case 'Y':
+                        replace = true;
+                        break;
+                    case '!':
+                        kind = FALSE;
+                        replace = true;
+                        break;
+                    case 'n':
+                    case 'N':
+                        move_dot(1, FORWARD);
+                        search_again = true;
+                        break;
+                    case 'u':
+                    case 'U': {
+                        if (lastline == nullptr) {
+                            term.t_beep();
+                            MLRQUERY();
+                            break;
+                        }
+                        curwp->w_dotp = lastline;
+                        curwp->w_doto = lastoff;
+                        lastline = nullptr;
+                        move_dot(replen, REVERSE);
+                        status = replace_at_dot(origin, replen, oldpatmatch, FALSE);
+                        if (status != TRUE)
+                            return status;
+                        --numsub;
+                        const long restored = static_cast<long>(std::strlen(oldpatmatch));
+                        move_dot(restored, REVERSE);
+                        matchlen = static_cast<int>(restored);
+                        matchline = curwp->w_dotp;
+                        matchoff = curwp->w_doto;
+                        search_again = true;
                         break;
                     }
-                    curwp->w_dotp = lastline;
-                    curwp->w_doto = lastoff;
-                    lastline = nullptr;
-                    move_dot(replen, REVERSE);
-                    status = replace_at_dot(origin, replen, oldpatmatch, FALSE);
-                    if (status != TRUE)
-                        return status;
-                    --numsub;
-                    const long restored = static_cast<long>(std::strlen(oldpatmatch));
-                    move_dot(restored, REVERSE);
-                    matchlen = static_cast<int>(restored);
-                    matchline = curwp->w_dotp;
-                    matchoff = curwp->w_doto;
-                    search_again = true;
-                    break;
-                }
-                case '.':
-                    curwp->w_dotp = origin.line;
-                    curwp->w_doto = origin.off;
-                    curwp->w_flag |= WIN_MOVE;
-                    mlwrite("Aborted!");
-                    return FALSE;
-                case KEY_CTRL | 'G':
-                    mlwrite("Aborted!");
-                    return FALSE;
-                case '?':
-                    mlwrite(query_help);
-                    break;
-                default:
-                    term.t_beep();
-                    mlwrite(query_help);
-                    break;
+                    case '.':
+                        curwp->w_dotp = origin.line;
+                        curwp->w_doto = origin.off;
+                        curwp->w_flag |= WIN_MOVE;
+                        mlwrite("Aborted!");
+                        return FALSE;
+                    case KEY_CTRL | 'G':
+                        mlwrite("Aborted!");
+                        return FALSE;
+                    case '?':
+                        mlwrite(query_help);
+                        break;
+                    default:
+                        term.t_beep();
+                        mlwrite(query_help);
+                        break;
                 }
             }
             if (search_again)
@@ -357,6 +357,12 @@ int REPLACES(int kind, int f, int n)
     return TRUE;
 }
 
-int SREPLACE(int f, int n) { return REPLACES(FALSE, f, n); }
+int SREPLACE(int f, int n)
+{
+    return REPLACES(FALSE, f, n);
+}
 
-int QREPLACE(int f, int n) { return REPLACES(TRUE, f, n); }
+int QREPLACE(int f, int n)
+{
+    return REPLACES(TRUE, f, n);
+}

@@ -6,10 +6,10 @@
 #include "records.hpp"
 
 // Element types of a compiled replacement.
-constexpr int RMC_END = 0;    // end of the list
-constexpr int RMC_LIT = 1;    // literal text
-constexpr int RMC_GROUP = 10; // the text of a group of the latest match
-constexpr int RMC_DITTO = 11; // the whole latest match
+constexpr int RMC_END = 0;     // end of the list
+constexpr int RMC_LIT = 1;     // literal text
+constexpr int RMC_GROUP = 10;  // the text of a group of the latest match
+constexpr int RMC_DITTO = 11;  // the whole latest match
 
 // One element of a compiled replacement.
 struct RMC
@@ -23,10 +23,10 @@ struct RMC
 };
 
 // State owned by replace
-inline RMC rmcpat[NPAT];            // compiled replacement, ended by RMC_END
-inline int rmagical = FALSE;        // the replacement uses "&" or a backslash
-inline int replen = 0;              // characters inserted by the latest replacement
-inline char* oldpatmatch = nullptr; // text the latest query replacement took away (for undo)
+inline RMC rmcpat[NPAT];             // compiled replacement, ended by RMC_END
+inline int rmagical = FALSE;         // the replacement uses "&" or a backslash
+inline int replen = 0;               // characters inserted by the latest replacement
+inline char* oldpatmatch = nullptr;  // text the latest query replacement took away (for undo)
 
 int RMCSTR();
 void RMCCLEAR();

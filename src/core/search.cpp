@@ -151,13 +151,11 @@ int NEXTCH(LINE** pcurline, int* pcuroff, int dir)
 void SETJTABLE()
 {
     int m = static_cast<int>(std::strlen(pat));
-    for (int i = 0; i < m; ++i)
-        tap[i] = pat[m - 1 - i];
+    for (int i = 0; i < m; ++i) tap[i] = pat[m - 1 - i];
     tap[m] = '\0';
     matchlen = m;
     patlenadd = m - 1;
-    for (int c = 0; c < 256; ++c)
-        deltaf[c] = deltab[c] = m;
+    for (int c = 0; c < 256; ++c) deltaf[c] = deltab[c] = m;
     if (m == 0) {
         lastchfjump = lastchbjump = 0;
         return;
@@ -207,8 +205,7 @@ int SCANNER(int direct, int beg_or_end, int repeats)
     CaseTables ct;
     make_case_tables(ct);
     const unsigned char* fold = ct.fold;
-    const auto* patptr =
-        reinterpret_cast<const unsigned char*>(direct == FORWARD ? pat : tap);
+    const auto* patptr = reinterpret_cast<const unsigned char*>(direct == FORWARD ? pat : tap);
     const int failjump = direct == FORWARD ? lastchfjump : lastchbjump;
 
     LINE* curline = curwp->w_dotp;
@@ -265,7 +262,10 @@ int SCANNER(int direct, int beg_or_end, int repeats)
     }
 }
 
-void SETSEARCHPNT(int value) { searchtype = value >= 0 && value <= 2 ? value : 0; }
+void SETSEARCHPNT(int value)
+{
+    searchtype = value >= 0 && value <= 2 ? value : 0;
+}
 
 void SETSEARCH(const char* text)
 {
@@ -318,8 +318,8 @@ int hunt(int direct, int n)
     const int near_side = direct == FORWARD ? PTBEG : PTEND;
     if (searchtype != 0 && placement == near_side && (lastflag & CMD_HUNT))
         n = n <= 2 ? 2 : n + 1;
-    int status = magical && magic_mode ? MCSCANNER(direct, placement, n)
-                                       : SCANNER(direct, placement, n);
+    int status =
+        magical && magic_mode ? MCSCANNER(direct, placement, n) : SCANNER(direct, placement, n);
     if (status == FALSE)
         mlwrite(msg_not_found);
     thisflag |= CMD_HUNT;

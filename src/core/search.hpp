@@ -7,19 +7,19 @@
 #include "region.hpp"
 
 // Element types of a compiled pattern (low byte of mc_type) and the closure flags above them.
-constexpr int MCNIL = 0;    // end of the pattern
-constexpr int LITCHAR = 2;  // one literal character
-constexpr int ANY = 3;      // any character but a line end
-constexpr int CCL = 4;      // character class
-constexpr int NCCL = 5;     // negated character class
-constexpr int BOL = 6;      // beginning of line
-constexpr int EOL = 7;      // end of line
-constexpr int GRPBEG = 8;   // group start
-constexpr int GRPEND = 9;   // group end
-constexpr int MASKCL = 0xFF;    // the element type
-constexpr int CLOSURE = 0x100;  // zero or more
+constexpr int MCNIL = 0;          // end of the pattern
+constexpr int LITCHAR = 2;        // one literal character
+constexpr int ANY = 3;            // any character but a line end
+constexpr int CCL = 4;            // character class
+constexpr int NCCL = 5;           // negated character class
+constexpr int BOL = 6;            // beginning of line
+constexpr int EOL = 7;            // end of line
+constexpr int GRPBEG = 8;         // group start
+constexpr int GRPEND = 9;         // group end
+constexpr int MASKCL = 0xFF;      // the element type
+constexpr int CLOSURE = 0x100;    // zero or more
 constexpr int CLOSURE_1 = 0x200;  // one or more
-constexpr int ZEROONE = 0x400;  // zero or one
+constexpr int ZEROONE = 0x400;    // zero or one
 constexpr int ALLCLOS = CLOSURE | CLOSURE_1 | ZEROONE;
 
 constexpr int MAXGROUPS = 10;  // group 0 is the whole match, 1 to 9 the groups
@@ -40,21 +40,21 @@ struct MC
 };
 
 // State owned by search
-inline char pat[NPAT] = "";   // search pattern
-inline char tap[NPAT] = "";   // the pattern reversed
-inline char rpat[NPAT] = "";  // replacement pattern
-inline int deltaf[256];       // forward jump table, by byte value
-inline int deltab[256];       // backward jump table
-inline int lastchfjump = 0;   // forward jump after a failed candidate
-inline int lastchbjump = 0;   // backward jump after a failed candidate
-inline int patlenadd = 0;     // pattern length - 1
-inline int matchlen = 0;      // length of the latest match
-inline LINE* matchline = nullptr;  // leftmost character of the latest match
-inline int matchoff = 0;           //
-inline char* patmatch = nullptr;   // text of the latest match ($match); null when none
-inline MC mcpat[NPAT];             // compiled magic pattern, ended by MCNIL
-inline MC tapcm[NPAT];             // the same elements in reverse order
-inline REGION group_reg[MAXGROUPS];      // position and size of each group of the latest match
+inline char pat[NPAT] = "";             // search pattern
+inline char tap[NPAT] = "";             // the pattern reversed
+inline char rpat[NPAT] = "";            // replacement pattern
+inline int deltaf[256];                 // forward jump table, by byte value
+inline int deltab[256];                 // backward jump table
+inline int lastchfjump = 0;             // forward jump after a failed candidate
+inline int lastchbjump = 0;             // backward jump after a failed candidate
+inline int patlenadd = 0;               // pattern length - 1
+inline int matchlen = 0;                // length of the latest match
+inline LINE* matchline = nullptr;       // leftmost character of the latest match
+inline int matchoff = 0;                //
+inline char* patmatch = nullptr;        // text of the latest match ($match); null when none
+inline MC mcpat[NPAT];                  // compiled magic pattern, ended by MCNIL
+inline MC tapcm[NPAT];                  // the same elements in reverse order
+inline REGION group_reg[MAXGROUPS];     // position and size of each group of the latest match
 inline long group_len[MAXGROUPS];       // group length bookkeeping during a match
 inline int group_count = 0;             // groups in the compiled pattern
 inline char* grpmatch[MAXGROUPS] = {};  // [0] is patmatch, [1..9] the group texts
@@ -95,7 +95,7 @@ int MCEQ(int bc, const MC* mt);
 int AMATCH(const MC* mcptr, int direct, LINE** pcwline, int* pcwoff);
 int SAVEMATCH();
 int NEXTCH(LINE** pcurline, int* pcuroff, int dir);
-void SETSEARCHPNT(int value);  // $searchpnt assignment: 0..2, anything else 0
+void SETSEARCHPNT(int value);      // $searchpnt assignment: 0..2, anything else 0
 void SETSEARCH(const char* text);  // $search assignment
 
 // Commands.

@@ -1,6 +1,8 @@
 // Incremental search through the command loop with piped keys: the dot after each way of
 // ending, taking characters back, turning around, line ends, quoting, the limits, and a
 // keyboard macro of an incremental search replaying exactly what was typed.
+#include "isearch.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 
 #include "editor_fixture.hpp"
 #include "globals.hpp"
-#include "isearch.hpp"
 #include "search.hpp"
 
 namespace {
@@ -21,7 +22,7 @@ const std::string del = "\x08";  // ^H delete-previous-character
 
 class IsearchTest : public ::testing::Test
 {
-protected:
+   protected:
     void SetUp() override
     {
         start_editor();
@@ -40,7 +41,7 @@ TEST_F(IsearchTest, Table)
     {
         const char* name;
         std::vector<std::string> text;
-        int start_off;       // dot on the first line
+        int start_off;  // dot on the first line
         std::string old_pattern;
         std::string keys;
         int dot_line;
@@ -118,8 +119,7 @@ TEST_F(IsearchTest, TooManyKeys)
     set_text({"ab"});
     SETSEARCH("ab");
     std::string keys = fsearch;
-    for (int i = 0; i < 300; ++i)
-        keys += fsearch;
+    for (int i = 0; i < 300; ++i) keys += fsearch;
     run_keys(keys);
     EXPECT_TRUE(has(take_messages(), "? command too long"));
     EXPECT_EQ(curwp->w_doto, 2);
@@ -146,7 +146,7 @@ TEST_F(IsearchTest, KeyboardMacroReplaysIdentically)
     struct Macro
     {
         const char* name;
-        std::string ending;  // what ends the search inside the macro
+        std::string ending;     // what ends the search inside the macro
         std::vector<int> dots;  // dot after recording, after each replay
     };
     const Macro macros[] = {
@@ -162,11 +162,16 @@ TEST_F(IsearchTest, KeyboardMacroReplaysIdentically)
         run_keys("\x18(" + fsearch + "ab" + m.ending + "\x18)");
         dots.push_back(curwp->w_doto);
         for (int i = 0; i < 2; ++i) {
-            run_keys("\x18" "e");
+            run_keys(
+                "\x18"
+                "e");
             dots.push_back(curwp->w_doto);
         }
         // The argument form runs the macro once more.
-        run_keys("\x15" "1\x18" "e");
+        run_keys(
+            "\x15"
+            "1\x18"
+            "e");
         dots.push_back(curwp->w_doto);
         EXPECT_EQ(dots, m.dots);
         EXPECT_EQ(buffer_lines(), (std::vector<std::string>{"ab ab ab ab ab"}));

@@ -1,6 +1,8 @@
 // Replace and query-replace driven through the command loop with piped keys: counts, empty and
 // multi-line replacements, group references in MAGIC mode, every answer of the query loop and
 // its undo, and patterns that must leave the buffer as it was.
+#include "replace.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,20 +11,19 @@
 
 #include "editor_fixture.hpp"
 #include "globals.hpp"
-#include "replace.hpp"
 #include "search.hpp"
 
 namespace {
 
 constexpr char esc = '\x1b';
-const std::string replace_key = "\x1br";        // M-R  replace-string
-const std::string query_key = "\x1b\x12";       // M-^R query-replace-string
+const std::string replace_key = "\x1br";   // M-R  replace-string
+const std::string query_key = "\x1b\x12";  // M-^R query-replace-string
 const std::string help =
     "(Y)es, (N)o, (!)Do rest, (U)ndo last, (^G)Abort, (.)Abort back, (?)Help: ";
 
 class ReplaceTest : public ::testing::Test
 {
-protected:
+   protected:
     void SetUp() override
     {
         start_editor();
@@ -94,8 +95,8 @@ TEST_F(ReplaceTest, ReplaceStringTable)
         auto out = run(c.in, c.modes, c.prefix + replace_key, typed);
         EXPECT_EQ(out, c.out);
         auto messages = take_messages();
-        EXPECT_TRUE(has(messages, c.message)) << "last message: "
-                                              << (messages.empty() ? "" : messages.back());
+        EXPECT_TRUE(has(messages, c.message))
+            << "last message: " << (messages.empty() ? "" : messages.back());
     }
 }
 
@@ -163,9 +164,8 @@ TEST_F(ReplaceTest, QueryAnswers)
         SCOPED_TRACE(c.name);
         SETSEARCH("");
         SETREPLACE("");
-        std::string replacement = std::string(c.name).find("splitting") != std::string::npos
-                                      ? "\r"
-                                      : "b";
+        std::string replacement =
+            std::string(c.name).find("splitting") != std::string::npos ? "\r" : "b";
         set_text(c.in);
         // Start after the first character when the text begins with "x", to test the way back.
         if (c.in[0][0] == 'x')
@@ -177,7 +177,8 @@ TEST_F(ReplaceTest, QueryAnswers)
         EXPECT_EQ(buffer_lines(), c.out);
         auto messages = take_messages();
         EXPECT_TRUE(has(messages, c.message));
-        EXPECT_TRUE(has(messages, "Replace 'a' with '" + std::string(replacement == "\r" ? "<NL>" : "b") + "'? "));
+        EXPECT_TRUE(has(messages, "Replace 'a' with '" +
+                                      std::string(replacement == "\r" ? "<NL>" : "b") + "'? "));
         EXPECT_EQ(curwp->w_dotp, nth_line(c.dot_line));
         EXPECT_EQ(curwp->w_doto, c.dot_off);
     }
@@ -187,7 +188,10 @@ TEST_F(ReplaceTest, QueryAnswers)
 TEST_F(ReplaceTest, ArgumentCountsSkippedMatches)
 {
     set_text({"a a a a"});
-    run_keys("\x15" "3" + query_key + "a" + esc + "b" + esc + "nyy");
+    run_keys(
+        "\x15"
+        "3" +
+        query_key + "a" + esc + "b" + esc + "nyy");
     EXPECT_EQ(buffer_lines(), (std::vector<std::string>{"a b b a"}));
     EXPECT_TRUE(has(take_messages(), "2 substitutions"));
 }

@@ -1,6 +1,8 @@
 // The search engine: plain and pattern searches in both directions over a table of cases (match
 // position, length, group texts, dot), the messages of malformed patterns, repeated hunts, long
 // patterns and lines, and a pattern whose backtracking would never end.
+#include "search.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,7 +13,6 @@
 
 #include "editor_fixture.hpp"
 #include "globals.hpp"
-#include "search.hpp"
 
 namespace {
 
@@ -123,7 +124,7 @@ const Case cases[] = {
 
 class SearchTest : public ::testing::Test
 {
-protected:
+   protected:
     void SetUp() override { start_editor(); }
 };
 
@@ -155,8 +156,7 @@ TEST_F(SearchTest, TableOfPlainAndMagicCases)
         LINE* lp = matchline;
         int off = matchoff;
         if (c.dir == FORWARD)
-            for (int i = 0; i < c.len; ++i)
-                NEXTCH(&lp, &off, FORWARD);
+            for (int i = 0; i < c.len; ++i) NEXTCH(&lp, &off, FORWARD);
         EXPECT_EQ(curwp->w_dotp, lp);
         EXPECT_EQ(curwp->w_doto, off);
         check_positions();
@@ -334,19 +334,31 @@ TEST_F(SearchTest, MillionCharacterLine)
     }
 }
 
-// Closures in a row on a long run of one letter would take exponential time to fail; the scan
-// gives up with a message instead, and a search of the same shape that can succeed still does.
-TEST_F(SearchTest, RunawayBacktrackingIsStopped)
+// Closures in a row on a long run of one letter would take exponential time to fail with plain
+// backtracking. They fail quickly here; a shape the matcher cannot cut short (runs that cross
+// line ends) is stopped by the work bound with a message; and a shape that can succeed does.
+TEST_F(SearchTest, RunawayBacktrackingEndsOrIsStopped)
 {
-    mc_step_base = 2'000'000;
-    set_text({std::string(100'000, 'a'), "x"});
     curbp->b_mode = MODE_MAGIC;
-    use_pattern("a*a*a*a*a*a*a*a*a*a*b");
+    for (const char* pattern : {"a*a*a*a*a*a*a*a*a*a*b", "\\(a*\\)*b", ".*.*.*.*x",
+                                "a?a?a?a?a?a?a?a?a?a?a?a?aaaaaaaaaaaab"}) {
+        SCOPED_TRACE(pattern);
+        set_text({std::string(100'000, 'a'), std::string(100'000, 'a')});
+        use_pattern(pattern);
+        take_messages();
+        EXPECT_EQ(hunt(FORWARD), FALSE);
+        EXPECT_EQ(take_messages(), (std::vector<std::string>{"Not found "}));
+    }
+
+    mc_step_base = 200'000;
+    set_text({std::string(2'000, 'a'), std::string(2'000, 'a'), "x"});
+    use_pattern("[^b]*[^b]*[^b]*c");
     take_messages();
     EXPECT_EQ(hunt(FORWARD), ABORT);
     EXPECT_EQ(take_messages(), (std::vector<std::string>{"%Pattern too complex: search stopped"}));
     EXPECT_EQ(curwp->w_dotp, nth_line(0));
     EXPECT_EQ(curwp->w_doto, 0);
+    EXPECT_EQ(buffer_lines().size(), 3u);
 
     set_text({std::string(1000, 'a') + "b"});
     use_pattern("a*a*b");
@@ -372,7 +384,9 @@ TEST_F(SearchTest, ReverseSearchPromptAndLineEnd)
     curwp->w_dotp = curbp->b_linep;
     curwp->w_doto = 0;
     // search-reverse for "c", Enter, "d": the line end is part of the pattern.
-    run_keys("\x12" "c\rd\x1b");
+    run_keys(
+        "\x12"
+        "c\rd\x1b");
     EXPECT_EQ(std::string(pat), "c\rd");
     EXPECT_EQ(line_index(curwp->w_dotp), 0);
     EXPECT_EQ(curwp->w_doto, 2);
@@ -444,8 +458,7 @@ RandomPattern make_pattern(std::mt19937& random)
 long whole_offset(LINE* lp, int off)
 {
     long start = 0;
-    for (LINE* p = lforw(curbp->b_linep); p != lp; p = lforw(p))
-        start += llength(p) + 1;
+    for (LINE* p = lforw(curbp->b_linep); p != lp; p = lforw(p)) start += llength(p) + 1;
     return start + off;
 }
 
@@ -461,14 +474,12 @@ TEST_F(SearchTest, MagicSearchAgreesWithAReferenceEngine)
     for (int round = 0; round < 4000; ++round) {
         std::vector<std::string> lines(static_cast<std::size_t>(1 + pick(3)));
         for (std::string& line : lines)
-            for (int i = pick(9); i > 0; --i)
-                line += "abcAB"[pick(5)];
+            for (int i = pick(9); i > 0; --i) line += "abcAB"[pick(5)];
         const RandomPattern rp = make_pattern(random);
         const bool exact = pick(2) == 0;
         const int dir = pick(2) == 0 ? FORWARD : REVERSE;
         std::string whole;
-        for (const std::string& line : lines)
-            whole += line + '\r';
+        for (const std::string& line : lines) whole += line + '\r';
 
         set_text(lines);
         curbp->b_mode = MODE_MAGIC | (exact ? MODE_EXACT : 0);
@@ -479,14 +490,14 @@ TEST_F(SearchTest, MagicSearchAgreesWithAReferenceEngine)
                      (dir == FORWARD ? " forward" : " backward"));
 
         // Backward, the reversed expression is matched forward on the reversed text.
-        const std::string subject = dir == FORWARD ? whole : std::string(whole.rbegin(), whole.rend());
+        const std::string subject =
+            dir == FORWARD ? whole : std::string(whole.rbegin(), whole.rend());
         std::regex reference(dir == FORWARD ? rp.forward : rp.reversed,
                              std::regex::ECMAScript | std::regex::multiline |
                                  (exact ? std::regex::ECMAScript : std::regex::icase));
         // Going forward the pattern scanner never starts at the end of the last line (the
         // plain scanner may); going backward neither ends a match at the start of the buffer.
-        const auto last_start =
-            magical && dir == FORWARD ? subject.cend() - 1 : subject.cend();
+        const auto last_start = magical && dir == FORWARD ? subject.cend() - 1 : subject.cend();
         std::smatch found;
         bool expect = false;
         long at_offset = 0;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "batch/batch.hpp"
+#include "bench_support.hpp"
 #include "char.hpp"
 #include "display.hpp"
 #include "eval.hpp"

@@ -9,6 +9,7 @@
 
 #include "basic.hpp"
 #include "batch/batch.hpp"
+#include "bench_support.hpp"
 #include "buffer.hpp"
 #include "char.hpp"
 #include "eval.hpp"
@@ -20,12 +21,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::seconds_since;
 
 // Replaces the text of the current buffer by count copies of text, linked directly for speed,
 // and puts the dot at the start.
@@ -133,14 +130,8 @@ void bench_small_regions()
 
 int main()
 {
-    batch_install(BatchOptions{});
-    EDINIT(mainbuf);
-    VARINIT();
-    INITCHARS();
-    if (first_screen == nullptr || curwp == nullptr) {
-        std::fprintf(stderr, "editing_bench: the editor did not start\n");
+    if (!bench::start_editor("editing_bench"))
         return 1;
-    }
     discmd = FALSE;  // no messages to format while timing
     bench_fill();
     bench_region("detab-region", DETAB, "\tindented\ttext\twith tabs");

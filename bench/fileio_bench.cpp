@@ -12,6 +12,7 @@
 #include <string>
 
 #include "batch/batch.hpp"
+#include "bench_support.hpp"
 #include "eval.hpp"
 #include "file.hpp"
 #include "globals.hpp"
@@ -21,10 +22,7 @@ namespace {
 
 constexpr int line_count = 1000000;
 
-double seconds_since(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::seconds_since;
 
 double time_command(const std::string& command)
 {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "batch/batch.hpp"
+#include "bench_support.hpp"
 #include "buffer.hpp"
 #include "char.hpp"
 #include "eval.hpp"
@@ -17,7 +18,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::seconds_since;
 
 constexpr long insert_calls = 1000000;
 constexpr int sizes[] = {10000, 100000, 1000000};
@@ -59,21 +61,14 @@ void place_positions(WINDOW* other, LINE* lp)
     }
 }
 
-double seconds_since(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 }  // namespace
 
 int main()
 {
-    batch_install(BatchOptions{});
-    EDINIT(mainbuf);
-    VARINIT();
-    INITCHARS();
-    if (first_screen == nullptr || SPLITWIND(TRUE, 1) != TRUE) {
-        std::fprintf(stderr, "line_bench: the editor did not start\n");
+    if (!bench::start_editor("line_bench"))
+        return 1;
+    if (SPLITWIND(TRUE, 1) != TRUE) {
+        std::fprintf(stderr, "line_bench: the second pane could not be made\n");
         return 1;
     }
     WINDOW* other = curwp->w_wndp;

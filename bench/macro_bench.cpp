@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/batch.hpp"
+#include "bench_support.hpp"
 #include "buffer.hpp"
 #include "char.hpp"
 #include "eval.hpp"
@@ -18,12 +19,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::seconds_since;
 
 // A buffer holding lines, not shown in any pane.
 BUFFER* script_buffer(const char* name, const std::vector<std::string>& lines)
@@ -116,14 +113,8 @@ void bench_insert()
 
 int main()
 {
-    batch_install(BatchOptions{});
-    EDINIT(mainbuf);
-    VARINIT();
-    INITCHARS();
-    if (first_screen == nullptr || curwp == nullptr) {
-        std::fprintf(stderr, "macro_bench: the editor did not start\n");
+    if (!bench::start_editor("macro_bench"))
         return 1;
-    }
     discmd = FALSE;  // no messages to format while timing
 
     bench_loop("loop of 2 command lines + !while", counting_loop());

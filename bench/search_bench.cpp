@@ -13,6 +13,7 @@
 #include <string>
 
 #include "batch/batch.hpp"
+#include "bench_support.hpp"
 #include "buffer.hpp"
 #include "char.hpp"
 #include "eval.hpp"
@@ -26,12 +27,8 @@ namespace {
 
 constexpr int line_count = 1'000'000;
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::seconds_since;
 
 std::string make_line(int i)
 {

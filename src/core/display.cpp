@@ -11,6 +11,7 @@
 #include "globals.hpp"
 #include "shell.hpp"
 #include "term.hpp"
+#include "window.hpp"
 
 namespace {
 
@@ -50,21 +51,6 @@ void write_row(const WINDOW* wp, int row, LINE* lp)
     vscreen[row]->v_rbcolor = wp->w_bcolor;
     VTEEOL();
     taboff = 0;
-}
-
-// Rows from the top line of wp to its dot's line, or -1 when the dot is not within limit rows.
-int dot_row(const WINDOW* wp, int limit)
-{
-    LINE* header = wp->w_bufp->b_linep;
-    LINE* lp = wp->w_linep;
-    for (int i = 0; i < limit; ++i) {
-        if (lp == wp->w_dotp)
-            return i;
-        if (lp == header)
-            break;
-        lp = lforw(lp);
-    }
-    return -1;
 }
 
 // Makes the dot of wp visible, choosing the top line.

@@ -57,21 +57,6 @@ LINE* backward_lines(LINE* lp, LINE* header, int n)
     return lp;
 }
 
-// Rows from the top line of wp to the dot's line, or -1 when the dot is not within limit rows.
-int rows_to_dot(const WINDOW* wp, int limit)
-{
-    LINE* header = wp->w_bufp->b_linep;
-    LINE* lp = wp->w_linep;
-    for (int i = 0; i < limit; ++i) {
-        if (lp == wp->w_dotp)
-            return i;
-        if (lp == header)
-            break;
-        lp = lforw(lp);
-    }
-    return -1;
-}
-
 }  // namespace
 
 void leave_buffer(WINDOW* wp)
@@ -162,7 +147,7 @@ int MVUPWIND(int /*f*/, int n)
                       : forward_lines(curwp->w_linep, header, negated(n));
     curwp->w_linep = lp;
     curwp->w_flag |= WIN_HARD;
-    if (rows_to_dot(curwp, curwp->w_ntrows) >= 0)
+    if (dot_row(curwp, curwp->w_ntrows) >= 0)
         return TRUE;
     curwp->w_dotp = forward_lines(lp, header, curwp->w_ntrows / 2);
     curwp->w_doto = 0;
@@ -250,7 +235,7 @@ int SPLITWIND(int f, int n)
 
     const int upper = (curwp->w_ntrows - 1) / 2;
     const int lower = curwp->w_ntrows - 1 - upper;
-    int dot = rows_to_dot(curwp, curwp->w_ntrows);
+    int dot = dot_row(curwp, curwp->w_ntrows);
     if (dot < 0)
         dot = curwp->w_ntrows;  // not shown: treated as below the upper half
     LINE* header = bp->b_linep;
@@ -530,4 +515,18 @@ int GETTWNUM()
     for (WINDOW* wp = wheadp; wp != nullptr; wp = wp->w_wndp)
         ++count;
     return count;
+}
+
+int dot_row(const WINDOW* wp, int limit)
+{
+    LINE* header = wp->w_bufp->b_linep;
+    LINE* lp = wp->w_linep;
+    for (int i = 0; i < limit; ++i) {
+        if (lp == wp->w_dotp)
+            return i;
+        if (lp == header)
+            break;
+        lp = lforw(lp);
+    }
+    return -1;
 }

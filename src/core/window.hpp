@@ -12,6 +12,8 @@ inline WINDOW* swindow = nullptr;  // the pane remembered by "save-window"
 void leave_buffer(WINDOW* wp);
 // Releases a pane record that is already unlinked (and has left its buffer).
 void free_pane(WINDOW* wp);
+// Rows from the top line of wp to its dot's line, or -1 when the dot is not within limit rows.
+int dot_row(const WINDOW* wp, int limit);
 
 int WPOPUP(BUFFER* bp);
 int GETWPOS();

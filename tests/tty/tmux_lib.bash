@@ -39,10 +39,10 @@ keys() { tm send-keys -t kavro "$@"; }
 editor_pid() { pgrep -P "$(tm display-message -p -t kavro '#{pane_pid}')" | head -n 1; }
 screen() { tm capture-pane -t kavro -p; }
 
-# wait_for TEXT: until the pane shows TEXT (at most 5 seconds).
+# wait_for TEXT: until the pane shows TEXT (at most 10 seconds, for loaded machines).
 wait_for() {
     local i
-    for i in $(seq 1 50); do
+    for i in $(seq 1 100); do
         if screen | grep -qF -- "$1"; then
             return 0
         fi

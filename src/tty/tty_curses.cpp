@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <langinfo.h>
 
 namespace tty::curses_io {
@@ -53,12 +54,18 @@ void color_attrs(int fg, int bg, attr_t& attrs, int& pair)
         pair = found;
 }
 
-void put_cell(int row, int col, wchar_t wc, attr_t attrs, int pair)
+// text: a spacing character followed by the combining characters drawn over it.
+void put_cell(int row, int col, const wchar_t* text, attr_t attrs, int pair)
 {
-    wchar_t text[2] = {wc, L'\0'};
     cchar_t cell;
     setcchar(&cell, text, attrs, static_cast<short>(pair), &pair);
     mvadd_wch(row, col, &cell);
+}
+
+void put_cell(int row, int col, wchar_t wc, attr_t attrs, int pair)
+{
+    wchar_t text[2] = {wc, L'\0'};
+    put_cell(row, col, text, attrs, pair);
 }
 
 // Length of the valid UTF-8 sequence at bytes[0..avail) (0 when there is none) and its character.
@@ -171,6 +178,7 @@ Key translate(int key)
     switch (key) {
     case KEY_BACKSPACE: return {KeyKind::byte, 0, 8};
     case KEY_ENTER: return {KeyKind::byte, 0, 13};
+    case KEY_BTAB: return {KeyKind::byte, 0, 9};  // Shift+Tab is a tab, as in the desktop front end
     case KEY_RESIZE: return {KeyKind::resize, 0, 0};
     case KEY_MOUSE: return mouse_event();
     case KEY_PPAGE: c = 'Z'; break;
@@ -284,24 +292,37 @@ void paint_cells(int row, const char* text, int ncol, int fg, int bg, int left, 
     int pair;
     color_attrs(fg, bg, base, pair);
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    // The last spacing character of the row with the combining characters drawn over it.
+    wchar_t last[CCHARW_MAX + 1] = {L'\0'};
+    int last_col = -1;
+    attr_t last_attrs = A_NORMAL;
+    auto remember = [&](int at, wchar_t wc, attr_t attrs) {
+        last_col = at;
+        last_attrs = attrs;
+        last[0] = wc;
+        last[1] = L'\0';
+    };
     int col = 0;
     while (col < ncol) {
         attr_t attrs = base | ((col >= left && col < right) ? A_REVERSE : A_NORMAL);
         unsigned char b = bytes[col];
         if (b >= 0x20 && b < 0x7F) {
+            remember(col, b, attrs);
             put_cell(row, col++, b, attrs, pair);
             continue;
         }
         if (b < 0x80) {
+            remember(col, L'?', attrs);
             put_cell(row, col++, L'?', attrs, pair);  // a control byte is never sent
             continue;
         }
         if (!utf8_locale) {
-            if (b < 0xA0)
-                put_cell(row, col, L'?', attrs, pair);
-            else
-                mvaddch(row, col, static_cast<chtype>(b) | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
-            ++col;
+            // A byte the locale's character set cannot show (in the C locale none above 0x7F)
+            // is a question mark, so that every byte keeps its cell.
+            wint_t wc = btowc(b);
+            last_col = -1;
+            bool shown = wc != WEOF && iswprint(wc);
+            put_cell(row, col++, shown ? static_cast<wchar_t>(wc) : L'?', attrs, pair);
             continue;
         }
         wchar_t wc = 0;
@@ -311,9 +332,27 @@ void paint_cells(int row, const char* text, int ncol, int fg, int bg, int left, 
             put_cell(row, col, wc, attrs, pair);
             for (int i = width; i < len; ++i)
                 put_cell(row, col + i, L' ', attrs, pair);
+            remember(col, wc, attrs);
             col += len;
             continue;
         }
+        if (len > 0 && width == 0) {
+            // A combining or zero-width character goes over the character before it (a blank
+            // at the start of the row); its own cells stay blank.
+            std::size_t used = std::wcslen(last);
+            if (last_col < 0 || used + 1 > CCHARW_MAX) {
+                remember(col, L' ', attrs);
+                used = 1;
+            }
+            last[used] = wc;
+            last[used + 1] = L'\0';
+            for (int i = 0; i < len; ++i)
+                put_cell(row, col + i, L' ', attrs, pair);
+            put_cell(row, last_col, last, last_attrs, pair);
+            col += len;
+            continue;
+        }
+        last_col = -1;
         put_cell(row, col++, b < 0xA0 ? cp1252_high[b - 0x80] : static_cast<wchar_t>(b), attrs, pair);
     }
 }

@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <unistd.h>
 
 #include "display.hpp"
+#include "exec_internal.hpp"
 #include "globals.hpp"
 #include "inqueue.hpp"
 #include "main.hpp"
@@ -47,14 +49,21 @@ int read_answer()
     return FALSE;
 }
 
+// A question shows even while messages are off, and goes once it is answered, as a dialog would.
 int tty_yesno(const char* prompt)
 {
-    mlwrite("%s (y/n)? ", prompt);
-    return read_answer();
+    ScopedValue keep{discmd, TRUE};
+    // A question that carries its own question mark gets no second one.
+    std::size_t len = std::strlen(prompt);
+    mlwrite(len > 0 && prompt[len - 1] == '?' ? "%s (y/n) " : "%s (y/n)? ", prompt);
+    int answer = read_answer();
+    MLERASE();
+    return answer;
 }
 
 int tty_abort(const char* message)
 {
+    ScopedValue keep{discmd, TRUE};
     while (*message == '%')
         ++message;
     mlwrite("%s Abort KavroWrite ? (y/n) ", message);
@@ -62,6 +71,7 @@ int tty_abort(const char* message)
         eexitval = -1;
         throw EditorExit{-1};
     }
+    MLERASE();
     return FALSE;
 }
 

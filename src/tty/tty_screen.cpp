@@ -207,6 +207,8 @@ int t_sizscr_tty(SCREEN*)
 int t_topscr_tty(SCREEN* sp)
 {
     repaint_all();
+    // A screen shown for the first time still has rows never drawn: build them all again.
+    sgarbf = TRUE;
     if (too_small())
         return 0;
     // Each screen fills the whole terminal while it is current, as a maximized window would.

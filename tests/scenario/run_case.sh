@@ -14,6 +14,7 @@
 #   out.NAME  expected content of the file NAME after the run
 #   screen    expected --screen-dump
 #   messages  expected standard error (every message line), exactly
+#   stdout    expected standard output, exactly
 #   error     lines that must each appear in standard error
 #   status    expected exit status (default 0)
 set -u
@@ -63,6 +64,7 @@ for expected in out.*; do
 done
 [ -f screen ] && compare screen screen.actual "screen dump"
 [ -f messages ] && compare messages messages.actual "messages"
+[ -f stdout ] && compare stdout stdout.actual "standard output"
 if [ -f error ]; then
     while IFS= read -r line; do
         if ! grep -qxF -- "$line" messages.actual; then

@@ -239,26 +239,47 @@ int ZOTBUF(BUFFER* bp)
     return TRUE;
 }
 
+bool buffer_exists(const BUFFER* bp)
+{
+    for (const BUFFER* lp = bheadp; lp != nullptr; lp = lp->b_bufp)
+        if (lp == bp)
+            return true;
+    return false;
+}
+
 int SWBUFFER(BUFFER* bp)
 {
     EXECKEY(&exbhook, FALSE, 1);
+    if (!buffer_exists(bp))
+        return FALSE;  // the hook deleted the buffer to be shown
 
     if (curbp != nullptr && --curbp->b_nwnd == 0)
         save_pane_into_buffer(curwp, curbp);
 
     curbp = bp;
+    curwp->w_bufp = bp;
+    curwp->w_linep = bp->b_linep;
+    curwp->w_flag |= WIN_FORCE | WIN_HARD | WIN_MODE;
+    int shown_before = bp->b_nwnd++;
+
     if (bp->b_active != TRUE) {
+        // The pane shows bp while its file is read: the read hook runs commands on the current
+        // pane, which must not hold positions in the buffer that was left.
+        curwp->w_dotp = bp->b_linep;
+        curwp->w_doto = 0;
+        for (int i = 0; i < NMARKS; ++i) {
+            curwp->w_markp[i] = nullptr;
+            curwp->w_marko[i] = 0;
+        }
         READIN(bp->b_fname, (bp->b_mode & MODE_VIEW) ? FALSE : TRUE);
         bp->b_dotp = lforw(bp->b_linep);
         bp->b_doto = 0;
         bp->b_active = TRUE;
+        if (curwp->w_bufp != bp)
+            return TRUE;  // the read hook switched the pane on to another buffer: that stands
     }
 
-    curwp->w_bufp = bp;
-    curwp->w_linep = bp->b_linep;
-    curwp->w_flag |= WIN_FORCE | WIN_HARD | WIN_MODE;
-
-    if (bp->b_nwnd++ == 0) {
+    if (shown_before == 0) {
         restore_buffer_into_pane(curwp, bp);
     } else {
         // The last screen that has another pane on bp gives the positions (its first such pane).
@@ -446,4 +467,38 @@ int UNMARK(int /*f*/, int /*n*/)
     curbp->b_flag &= ~BUF_CHANGED;
     UPMODE();
     return TRUE;
+}
+
+PaneOnBuffer::PaneOnBuffer(WINDOW* wp, BUFFER* bp)
+    : wp_(wp),
+      bp_(bp),
+      bufp_(wp->w_bufp),
+      linep_(wp->w_linep),
+      dotp_(wp->w_dotp),
+      doto_(wp->w_doto),
+      fcol_(wp->w_fcol)
+{
+    std::memcpy(markp_, wp->w_markp, sizeof(markp_));
+    std::memcpy(marko_, wp->w_marko, sizeof(marko_));
+    wp->w_bufp = bp;
+    wp->w_linep = wp->w_dotp = bp->b_linep;
+    wp->w_doto = 0;
+    for (int i = 0; i < NMARKS; ++i) {
+        wp->w_markp[i] = nullptr;
+        wp->w_marko[i] = 0;
+    }
+    ++bp->b_nwnd;  // shown, so that a hook cannot delete it
+}
+
+PaneOnBuffer::~PaneOnBuffer()
+{
+    --bp_->b_nwnd;
+    wp_->w_bufp = bufp_;
+    wp_->w_linep = linep_;
+    wp_->w_dotp = dotp_;
+    wp_->w_doto = doto_;
+    wp_->w_fcol = fcol_;
+    std::memcpy(wp_->w_markp, markp_, sizeof(markp_));
+    std::memcpy(wp_->w_marko, marko_, sizeof(marko_));
+    wp_->w_flag |= WIN_HARD | WIN_MODE;
 }

@@ -3,8 +3,10 @@
 // keyboard-macro and prefix commands, and leaving the editor. Never draws: it requests updates.
 #include "main.hpp"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "basic.hpp"
 #include "bind.hpp"
@@ -44,6 +46,13 @@ void run_cmdhook()
 }
 
 int is_digit(int c) { return c >= '0' && c <= '9'; }
+
+// One more typed digit of a numeric argument; a count too large for an int stays at the largest.
+int append_digit(int n, int c)
+{
+    int digit = c - '0';
+    return n > (INT_MAX - digit) / 10 ? INT_MAX : 10 * n + digit;
+}
 
 // The options that take their value directly after the letter.
 struct StartOptions
@@ -215,6 +224,12 @@ void DCLINE(int argc, char** argv, int /*firstflag*/)
         STARTUP("");
 
     BUFFER* bp = BFIND(mainbuf, FALSE, 0);
+    if (opt.firstbp != nullptr && !buffer_exists(opt.firstbp))
+        opt.firstbp = nullptr;  // a start-up file deleted it
+    // A start-up file that quit has released the locks: reading the first file now would take
+    // a lock that nothing releases.
+    if (eexitflag)
+        opt.firstbp = nullptr;
     if (opt.firstbp != nullptr && (gflags & 1)) {
         SWBUFFER(opt.firstbp);
         curbp->b_mode |= gmode;
@@ -222,7 +237,8 @@ void DCLINE(int argc, char** argv, int /*firstflag*/)
         char again[NSTRING];
         BYTECOPY(again, lastmesg, NSTRING - 1);
         mlwrite("%s", again);
-        if (bp != nullptr)
+        // The hooks run by the switch may have deleted "main" already.
+        if (bp != nullptr && buffer_exists(bp))
             ZOTBUF(bp);
     } else if (bp != nullptr) {
         bp->b_mode |= gmode;
@@ -266,7 +282,7 @@ int collect_meta_argument(int& c, int& n)
                 break;
             sign = -1;
         } else {
-            n = 10 * n + (c - '0');
+            n = append_digit(n, c);
         }
         if (n == 0 && sign == -1)
             mlwrite("Arg:");
@@ -289,8 +305,9 @@ void collect_universal_argument(int& c, int& n)
         if (!(is_digit(c) || c == reptc || c == '-'))
             break;
         if (c == reptc) {
-            int product = n * 4;
-            n = ((product > 0) == (n > 0)) ? product : 1;
+            long long product = 4LL * n;
+            bool fits = product >= INT_MIN && product <= INT_MAX;
+            n = (fits && (product > 0) == (n > 0)) ? static_cast<int>(product) : 1;
         } else if (c == '-') {
             if (state != 0)
                 break;
@@ -301,7 +318,7 @@ void collect_universal_argument(int& c, int& n)
                 n = 0;
                 state = 1;
             }
-            n = 10 * n + (c - '0');
+            n = append_digit(n, c);
         }
         if (state >= 0)
             show_arg(n);
@@ -522,7 +539,14 @@ int QUICKEXIT(int f, int n)
             curbp = bp;
             mlwrite("[Saving %s]", bp->b_fname);
             mlwrite("\n");
-            int status = FILESAVE(f, n);
+            int status;
+            {
+                // The write hook's commands work on the current pane: it shows the buffer saved.
+                std::optional<PaneOnBuffer> pane;
+                if (curwp->w_bufp != bp)
+                    pane.emplace(curwp, bp);
+                status = FILESAVE(f, n);
+            }
             if (status != TRUE) {
                 curbp = oldcb;
                 return status;

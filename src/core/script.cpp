@@ -652,6 +652,7 @@ int DOFILE(const char* fname)
     bp->b_mode = MODE_VIEW;
     int status;
     {
+        PaneOnBuffer pane{curwp, bp};  // the read hook's commands work on the script buffer
         ScopedValue keep_curbp{curbp, bp};
         status = READIN(fname, FALSE);
     }

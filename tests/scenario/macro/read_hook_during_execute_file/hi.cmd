@@ -1,0 +1,1 @@
+set %seen 1

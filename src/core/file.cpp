@@ -196,8 +196,13 @@ int READIN(const char* fn, int lockfl)
 
     if (refuse_unreadable(fname.c_str()))
         return FALSE;
-    if (lockfl && lockchk(fname.c_str()) == ABORT)
+    if (lockfl && lockchk(fname.c_str()) == ABORT) {
+        // The file was not read: an empty buffer must not keep its name, or saving it would
+        // empty the file that someone else is editing.
+        if (lforw(curbp->b_linep) == curbp->b_linep && fname == curbp->b_fname)
+            curbp->b_fname[0] = '\0';
         return ABORT;
+    }
     int status = BCLEAR(curbp);
     if (status != TRUE)
         return status;

@@ -281,7 +281,7 @@ std::string batch_screen_text()
             text += '\n';
         }
     }
-    text += ml_text();
+    text += ml_text().substr(0, static_cast<std::size_t>(screen_cols));
     text += '\n';
     return text;
 }

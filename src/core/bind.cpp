@@ -80,14 +80,6 @@ bool procedure_buffer_name(const char* name, char* bname)
     return true;
 }
 
-bool buffer_listed(const BUFFER* bp)
-{
-    for (BUFFER* p = bheadp; p != nullptr; p = p->b_bufp)
-        if (p == bp)
-            return true;
-    return false;
-}
-
 // Interactively, the key's printable name follows the prompt.
 void echo_key_name(int c)
 {
@@ -204,7 +196,7 @@ const char* GETFNAME(KEYTAB* key)
                 return names[i].n_name;
         return nullptr;
     }
-    if (key->k_type == BIND_BUFFER && key->k_ptr.buf != nullptr && buffer_listed(key->k_ptr.buf))
+    if (key->k_type == BIND_BUFFER && key->k_ptr.buf != nullptr && buffer_exists(key->k_ptr.buf))
         return key->k_ptr.buf->b_bname;
     return nullptr;
 }
@@ -225,7 +217,7 @@ int EXECKEY(KEYTAB* key, int f, int n)
         return key->k_ptr.fp(f, n);
     case BIND_BUFFER:
         // A procedure deleted since it was bound is gone: never run freed memory.
-        if (!buffer_listed(key->k_ptr.buf)) {
+        if (!buffer_exists(key->k_ptr.buf)) {
             mlwrite(no_such_function);
             return FALSE;
         }

@@ -129,14 +129,6 @@ long live_line_number(BUFFER* bp, LINE* lp)
     return 0;
 }
 
-bool buffer_listed(const BUFFER* bp)
-{
-    for (BUFFER* p = bheadp; p != nullptr; p = p->b_bufp)
-        if (p == bp)
-            return true;
-    return false;
-}
-
 int directive_of(const char* text)
 {
     for (int d = 0; d < NUMDIRS; ++d)
@@ -311,7 +303,7 @@ int execute(Run& run, BUFFER* bp)
         }
         if (mstore) {
             // The buffer being filled may have been deleted since the storing began.
-            if (bstore == nullptr || !buffer_listed(bstore)) {
+            if (bstore == nullptr || !buffer_exists(bstore)) {
                 mstore = FALSE;
                 bstore = nullptr;
                 report_at("%%Macro buffer no longer exists", bp, i + 1);

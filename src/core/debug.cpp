@@ -136,8 +136,8 @@ int DEBUG(BUFFER* bp, const char* eline, int* skipflag)
                     if (read_expression("Exp:", expr, 126) == ABORT)
                         break;
                     char command[NSTRING + 16];
-                    copy_cut(command, "set %track ", NSTRING);
-                    append_cut(command, expr, NSTRING);
+                    copy_cut(command, "set %track ", sizeof(command));
+                    append_cut(command, expr, sizeof(command));
                     int saved_status = cmdstatus;
                     DOCMD(command);
                     cmdstatus = saved_status;

@@ -360,15 +360,14 @@ void forget_compiled_pattern()
     tapcm[0].mc_type = MCNIL;
     group_count = 0;
     magical = FALSE;
+    drop_group_texts();
 }
 
 void MCCLEAR()
 {
     forget_compiled_pattern();
-    for (char*& text : grpmatch) {
-        std::free(text);
-        text = nullptr;
-    }
+    std::free(grpmatch[0]);
+    grpmatch[0] = nullptr;
     patmatch = nullptr;
 }
 

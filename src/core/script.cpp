@@ -443,6 +443,8 @@ int execute(Run& run, BUFFER* bp)
                 break;
         }
     }
+    if (skipflag)
+        macbug = TRUE;  // a step over the last line resumes tracing for the caller's lines too
     return TRUE;
 }
 

@@ -177,7 +177,10 @@ void SETJTABLE()
     set_both(deltab, first, 0);
 }
 
-int SAVEMATCH()
+namespace {
+
+// Saves the text of the latest match as patmatch; ABORT without memory.
+int save_whole_match()
 {
     if (!save_text(grpmatch[0], matchline, matchoff, matchlen)) {
         patmatch = grpmatch[0];
@@ -185,6 +188,35 @@ int SAVEMATCH()
         return ABORT;
     }
     patmatch = grpmatch[0];
+    return TRUE;
+}
+
+// A plain match has no groups. The group texts and positions of an earlier pattern's match are
+// dropped rather than saved again: those positions may lie on lines that are gone.
+int save_plain_match()
+{
+    drop_group_texts();
+    return save_whole_match();
+}
+
+}  // namespace
+
+namespace search_detail {
+
+void drop_group_texts()
+{
+    for (int g = 1; g < MAXGROUPS; ++g) {
+        std::free(grpmatch[g]);
+        grpmatch[g] = nullptr;
+    }
+}
+
+}  // namespace search_detail
+
+int SAVEMATCH()
+{
+    if (save_whole_match() == ABORT)
+        return ABORT;
     if (!magical)
         return TRUE;
     for (int g = 1; g <= group_count; ++g) {
@@ -249,7 +281,7 @@ int SCANNER(int direct, int beg_or_end, int repeats)
             put_dot(endline, endoff);
         else
             put_dot(begline, begoff);
-        if (SAVEMATCH() == ABORT)
+        if (save_plain_match() == ABORT)
             return ABORT;
         if (repeats <= 1)
             return TRUE;

@@ -88,7 +88,7 @@ int SCANNER(int direct, int beg_or_end, int repeats);
 int MCSCANNER(int direct, int beg_or_end, int repeats);
 int MCSTR();
 void MCCLEAR();
-void forget_compiled_pattern();  // pat changed elsewhere: compile again when next needed
+void forget_compiled_pattern();  // pat changed elsewhere: drop the compiled form and its groups
 void SETJTABLE();
 int EQ(int bc, int pc);
 int MCEQ(int bc, const MC* mt);

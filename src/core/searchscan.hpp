@@ -56,4 +56,7 @@ inline int next_char(LINE*& lp, int& off, int dir, const LINE* header)
 // Places the dot of the current pane and marks the pane for a move.
 void put_dot(LINE* lp, int off);
 
+// Frees the texts of groups 1 to 9 (they belong to a match of a pattern that is gone).
+void drop_group_texts();
+
 }  // namespace search_detail

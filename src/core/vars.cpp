@@ -362,7 +362,9 @@ int set_env(int index, const char* value)
             SETSEARCHPNT(n);
             break;
         case EVSEED:
-            seed = ABSV(n);
+            // 0 is a fixed point of the generator (every later number would be the same one),
+            // so it starts the sequence from 1 instead.
+            seed = n == 0 ? 1 : ABSV(n);
             break;
         case EVSOFTTAB:
             stabsize = n < 0 ? 0 : n;

@@ -223,6 +223,11 @@ TEST_F(EvalTest, IndirectionAndRandomRange)
     }
     EXPECT_EQ(DOCMD("set $seed -5"), TRUE);
     EXPECT_EQ(seed, 5);
+    // A seed of 0 must not leave the generator stuck on one number.
+    EXPECT_EQ(DOCMD("set $seed 0"), TRUE);
+    long first = ERND();
+    long second = ERND();
+    EXPECT_NE(first, second);
 }
 
 TEST_F(EvalTest, BufferLinesReadInTurn)

@@ -28,6 +28,7 @@ class ExecTest : public ::testing::Test
     {
         start_editor();
         take_messages();
+        track[0] = '\0';  // the debugger's tracking command outlives a test
     }
 };
 
@@ -454,6 +455,39 @@ TEST_F(ExecTest, DebuggerTrackStepAndStop)
     EXPECT_FALSE(has_message(messages, "(((%a <- 3)))")) << join(messages);
     EXPECT_EQ(user("a"), "4");
     EXPECT_FALSE(macbug);
+}
+
+TEST_F(ExecTest, DebuggerStepOverLastLineKeepsTracingTheCaller)
+{
+    make_script("[inner]", {"set %y 1"});
+    BUFFER* outer = make_script("[outer]", {"run inner", "set %z 1"});
+    macbug = TRUE;
+    // Run line 1 of outer, step over the only line of inner; outer's next line is traced again.
+    batch_set_input(" s k");
+    take_messages();
+    EXPECT_EQ(DOBUF(outer), TRUE);
+    std::vector<std::string> messages = take_messages();
+    EXPECT_TRUE(has_message(messages, "<<<[inner]:set %y 1>>>")) << join(messages);
+    EXPECT_TRUE(has_message(messages, "<<<[outer]:set %z 1>>>")) << join(messages);
+    EXPECT_TRUE(has_message(messages, "(((%z <- 1)))")) << join(messages);
+    EXPECT_TRUE(macbug);
+    macbug = FALSE;
+}
+
+TEST_F(ExecTest, DebuggerEvaluatesLongExpressionWhole)
+{
+    BUFFER* bp = make_script("[dbg]", {"set %a 1"});
+    macbug = TRUE;
+    const std::string a(55, 'a');
+    const std::string b(55, 'b');
+    // An expression of 118 characters: with "set %track " before it the line is longer than a
+    // token, but every token of it is short.
+    batch_set_input("e&cat \"" + a + "\" \"" + b + "\rk k");
+    take_messages();
+    EXPECT_EQ(DOBUF(bp), TRUE);
+    std::vector<std::string> messages = take_messages();
+    EXPECT_TRUE(has_message(messages, " = [" + a + b + "]")) << join(messages);
+    macbug = FALSE;
 }
 
 TEST_F(ExecTest, RunningBuffersProceduresAndFiles)

@@ -141,6 +141,24 @@ TEST_F(IsearchTest, HuntAfterwardsUsesTheTypedPattern)
     EXPECT_EQ(curwp->w_doto, 15) << "q.r in MAGIC mode matches qzr";
 }
 
+// The groups of the pattern before the incremental search go with it: a replacement that refers
+// to a group of the typed (plain) pattern inserts nothing for it.
+TEST_F(IsearchTest, TypedPatternHasNoGroupsOfTheOldOne)
+{
+    set_text({"abc"});
+    curbp->b_mode = MODE_MAGIC;
+    SETSEARCH("\\(a\\)b");
+    thisflag = 0;
+    ASSERT_EQ(FORWHUNT(FALSE, 1), TRUE);
+    ASSERT_STREQ(grpmatch[1], "a");
+    // "c" follows the dot, so the search extends in place without scanning.
+    run_keys(fsearch + "c" + esc);
+    EXPECT_EQ(curwp->w_doto, 3);
+    curwp->w_doto = 0;
+    run_keys("\x1br" + esc + "[\\1]" + esc);  // replace-string, the typed pattern, "[\1]"
+    EXPECT_EQ(buffer_lines(), (std::vector<std::string>{"ab[]"}));
+}
+
 TEST_F(IsearchTest, KeyboardMacroReplaysIdentically)
 {
     struct Macro

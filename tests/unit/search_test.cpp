@@ -366,6 +366,23 @@ TEST_F(SearchTest, RunawayBacktrackingEndsOrIsStopped)
     EXPECT_EQ(matchlen, 1001);
 }
 
+// A plain match has no groups: it neither reads the group positions of an earlier pattern's
+// match (whose lines may be gone) nor leaves that match's group texts behind as its own.
+TEST_F(SearchTest, PlainMatchLeavesNoGroupTexts)
+{
+    set_text({"xac"});
+    curbp->b_mode = MODE_MAGIC;
+    use_pattern("\\(a\\)c");
+    ASSERT_EQ(hunt(FORWARD), TRUE);
+    ASSERT_STREQ(grpmatch[1], "a");
+    // The matched line goes; outside MAGIC mode the same pattern is plain text.
+    set_text({"one", "two \\(a\\)c"});
+    curbp->b_mode = 0;
+    ASSERT_EQ(hunt(FORWARD), TRUE);
+    EXPECT_STREQ(patmatch, "\\(a\\)c");
+    EXPECT_EQ(grpmatch[1], nullptr);
+}
+
 TEST_F(SearchTest, ReadingAPatternKeepsTheOldOneOnAnEmptyReply)
 {
     set_text({"one two one"});

@@ -132,6 +132,8 @@ int YANK(int /*f*/, int n)
     }
     LINE* before = lback(curwp->w_dotp);
     int start_off = curwp->w_doto;
+    // No copies insert nothing: a following yank-pop must not take back an earlier yank's size.
+    last_size = 0;
     while (n-- > 0) {
         last_size = 0;
         walk_kill(kill_index, [](int c) {

@@ -231,7 +231,11 @@ int POP(BUFFER* bp)
         UPDUPD();
         if (more) {
             MOVECURSOR(term.t_nrow, 0);
+            // The pause text is not a message: the last message stays as it was.
+            const int keep = lastptr;
             MLPUTS("--- more ---");
+            lastptr = keep;
+            lastmesg[lastptr] = '\0';
             if (eolexist)
                 term.t_eeol();
         }
@@ -248,8 +252,11 @@ int POP(BUFFER* bp)
         VIDEO* vp = vscreen[row];
         taboff = 0;
         VTMOVE(row, 0);
-        for (int off = 0; off < llength(lp) && vtcol < term.t_ncol; ++off)
-            VTPUTC(lgetc(lp, off));
+        int off = 0;
+        while (off < llength(lp) && vtcol < term.t_ncol)
+            VTPUTC(lgetc(lp, off++));
+        if (off < llength(lp))
+            VTPUTC(lgetc(lp, off));  // marks the cut with "$"
         VTEEOL();
         vp->v_rfcolor = gfcolor;
         vp->v_rbcolor = gbcolor;

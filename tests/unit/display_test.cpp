@@ -567,6 +567,24 @@ TEST_F(Display, PopUpOfAnExactlyFullPageWaits)
     EXPECT_EQ(shown_row(term.t_nrow - 3), std::string(42, '-'));
 }
 
+// A pop-up row is built like any other row: a line wider than the screen ends in "$", and the
+// pause text leaves the last message as it was.
+TEST_F(Display, PopUpRowsAreCutAndKeepTheLastMessage)
+{
+    mlwrite("a longer message than the one after it");
+    mlwrite("short");
+    BUFFER* bp = BFIND("[wide]", TRUE, BUF_INVISIBLE);
+    std::vector<std::string> lines(30, "narrow");
+    lines[0] = std::string(100, 'w');
+    lines[1] = std::string(80, 'e');
+    fill_buffer(bp, lines);
+    batch_set_input("q");
+    POP(bp);
+    EXPECT_EQ(shown_row(0), std::string(79, 'w') + "$");
+    EXPECT_EQ(shown_row(1), std::string(80, 'e'));
+    EXPECT_STREQ(lastmesg, "short");
+}
+
 TEST_F(Display, MessageHistoryKeepsTheLastSeven)
 {
     for (int i = 1; i <= 9; ++i) {

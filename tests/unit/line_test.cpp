@@ -890,6 +890,20 @@ TEST_F(YankTest, EmptyKillYanksNothingAndYankPopDeletesNothing)
     EXPECT_EQ(buffer_lines(), Lines{"text"});
 }
 
+// A yank of no copies inserts nothing, so a following yank-pop has nothing to take back: the
+// size of an earlier yank must not make it delete text that was never yanked.
+TEST_F(YankTest, YankOfNoCopiesLeavesNothingForYankPopToDelete)
+{
+    kill("ab");
+    curwp->w_doto = 4;
+    ASSERT_EQ(run_command(YANK, FALSE, 1), TRUE);
+    ASSERT_EQ(last_size, 2);
+    ASSERT_EQ(run_command(YANK, TRUE, 0), TRUE);
+    EXPECT_EQ(last_size, 0);
+    ASSERT_EQ(run_command(YANK_POP, FALSE, 1), TRUE);
+    EXPECT_EQ(buffer_lines(), Lines{"textabab"});
+}
+
 TEST_F(YankTest, YankIsRefusedInViewModeAndWithANegativeCount)
 {
     kill("abc");

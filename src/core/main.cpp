@@ -271,7 +271,7 @@ namespace {
 void show_arg(int n) { mlwrite("Arg: %d", n); }
 
 // Meta digits: M-5, M-- 3 ... (the first key carries the meta bit, the rest are plain).
-int collect_meta_argument(int& c, int& n)
+void collect_meta_argument(int& c, int& n)
 {
     n = 0;
     int sign = 1;
@@ -291,7 +291,6 @@ int collect_meta_argument(int& c, int& n)
         c = getbasekey();
     }
     n *= sign;
-    return TRUE;
 }
 
 // ^U [^U...] [-] [digits]: 4, 16, ... or the typed number.

@@ -61,6 +61,30 @@ void end_line_command()
     LCHANGE(WIN_EDIT);
 }
 
+// Runs per_line on each of the lines a line command covers (n lines from the dot's, backwards
+// for a negative n, or the region's lines), stopping at either end of the buffer.
+template <typename PerLine>
+int for_each_command_line(int f, int n, PerLine per_line)
+{
+    if (view_mode())
+        return RDONLY();
+    long lines;
+    int status = line_count(f, n, &lines);
+    if (status != TRUE)
+        return status;
+    int step = lines > 0 ? 1 : -1;
+    while (lines != 0) {
+        status = per_line();
+        if (status != TRUE)
+            return status;
+        lines -= step;
+        // Past either end of the buffer there are no more lines to work on.
+        if (FORWLINE(TRUE, step) != TRUE)
+            break;
+    }
+    return TRUE;
+}
+
 int tab_width()
 {
     return tabsize > 0 ? tabsize : 1;
@@ -302,28 +326,20 @@ int UNDENT_REGION(int f, int n)
 
 int DETAB(int f, int n)
 {
-    if (view_mode())
-        return RDONLY();
-    long lines;
-    int status = line_count(f, n, &lines);
-    if (status != TRUE)
-        return status;
-    int step = lines > 0 ? 1 : -1;
-    while (lines != 0) {
+    int status = for_each_command_line(f, n, [] {
         curwp->w_doto = 0;
         while (curwp->w_doto < llength(curwp->w_dotp)) {
             if (lgetc(curwp->w_dotp, curwp->w_doto) == '\t') {
-                status = tab_to_blanks(curwp->w_doto);
+                int status = tab_to_blanks(curwp->w_doto);
                 if (status != TRUE)
                     return status;
             }
             ++curwp->w_doto;
         }
-        lines -= step;
-        // Past either end of the buffer there are no more lines to work on.
-        if (FORWLINE(TRUE, step) != TRUE)
-            break;
-    }
+        return TRUE;
+    });
+    if (status != TRUE)
+        return status;
     curwp->w_doto = 0;
     end_line_command();
     return TRUE;
@@ -331,15 +347,8 @@ int DETAB(int f, int n)
 
 int ENTAB(int f, int n)
 {
-    if (view_mode())
-        return RDONLY();
-    long lines;
-    int status = line_count(f, n, &lines);
-    if (status != TRUE)
-        return status;
     int width = tab_width();
-    int step = lines > 0 ? 1 : -1;
-    while (lines != 0) {
+    int status = for_each_command_line(f, n, [width] {
         curwp->w_doto = 0;
         int ccol = 0;
         int fspace = -1;
@@ -348,7 +357,7 @@ int ENTAB(int f, int n)
                 int run = ccol - fspace;
                 if (run >= 2) {
                     curwp->w_doto -= run;
-                    status = LDELETE(run, FALSE);
+                    int status = LDELETE(run, FALSE);
                     if (status == TRUE)
                         status = LINSERT(1, '\t');
                     if (status != TRUE)
@@ -358,7 +367,7 @@ int ENTAB(int f, int n)
             }
             int c = lgetc(curwp->w_dotp, curwp->w_doto);
             if (c == '\t') {
-                status = tab_to_blanks(ccol);
+                int status = tab_to_blanks(ccol);
                 if (status != TRUE)
                     return status;
                 c = ' ';
@@ -372,12 +381,10 @@ int ENTAB(int f, int n)
             ++ccol;
             ++curwp->w_doto;
         }
-        lines -= step;
-        int moved = FORWLINE(TRUE, step);
-        curwp->w_doto = 0;
-        if (moved != TRUE)
-            break;
-    }
+        return TRUE;
+    });
+    if (status != TRUE)
+        return status;
     curwp->w_doto = 0;
     end_line_command();
     return TRUE;
@@ -385,14 +392,7 @@ int ENTAB(int f, int n)
 
 int TRIM(int f, int n)
 {
-    if (view_mode())
-        return RDONLY();
-    long lines;
-    int status = line_count(f, n, &lines);
-    if (status != TRUE)
-        return status;
-    int step = lines > 0 ? 1 : -1;
-    while (lines != 0) {
+    int status = for_each_command_line(f, n, [] {
         LINE* lp = curwp->w_dotp;
         int doto = curwp->w_doto;
         int keep = llength(lp);
@@ -400,16 +400,15 @@ int TRIM(int f, int n)
         if (keep < llength(lp)) {
             // Deleting, rather than cutting the length, keeps other panes' positions valid.
             curwp->w_doto = keep;
-            status = LDELETE(llength(lp) - keep, FALSE);
+            int status = LDELETE(llength(lp) - keep, FALSE);
             curwp->w_doto = doto;
             if (status != TRUE)
                 return status;
         }
-        lines -= step;
-        // Past either end of the buffer there are no more lines to work on.
-        if (FORWLINE(TRUE, step) != TRUE)
-            break;
-    }
+        return TRUE;
+    });
+    if (status != TRUE)
+        return status;
     end_line_command();
     return TRUE;
 }

@@ -85,6 +85,18 @@ int for_each_command_line(int f, int n, PerLine per_line)
     return TRUE;
 }
 
+// What indent-region and undent-region start with: the tab count (n, 1 without an argument; a
+// negative one fails) and the region's lines, with the dot at the region's start.
+int indent_setup(int f, int n, int* count, long* lines)
+{
+    if (view_mode())
+        return RDONLY();
+    *count = f ? n : 1;
+    if (*count < 0)
+        return FALSE;
+    return region_lines(lines);
+}
+
 int tab_width()
 {
     return tabsize > 0 ? tabsize : 1;
@@ -272,13 +284,9 @@ int UPPERREGION(int /*f*/, int /*n*/)
 
 int INDENT_REGION(int f, int n)
 {
-    if (view_mode())
-        return RDONLY();
-    int count = f ? n : 1;
-    if (count < 0)
-        return FALSE;
+    int count;
     long lines;
-    int status = region_lines(&lines);
+    int status = indent_setup(f, n, &count, &lines);
     if (status != TRUE)
         return status;
     while (lines-- > 0) {
@@ -299,13 +307,9 @@ int INDENT_REGION(int f, int n)
 
 int UNDENT_REGION(int f, int n)
 {
-    if (view_mode())
-        return RDONLY();
-    int count = f ? n : 1;
-    if (count < 0)
-        return FALSE;
+    int count;
     long lines;
-    int status = region_lines(&lines);
+    int status = indent_setup(f, n, &count, &lines);
     if (status != TRUE)
         return status;
     while (lines-- > 0) {

@@ -30,7 +30,10 @@ int shown_fore = -1;
 int shown_back = -1;
 int shown_rev = 0;
 
-int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+int digits(int n)
+{
+    return n >= 100 ? 3 : n >= 10 ? 2 : 1;
+}
 
 int c_move(int row, int col)
 {
@@ -123,7 +126,8 @@ void start(int lines)
     INITCHARS();
     char text[80];
     for (int i = 0; i < lines; ++i) {
-        std::snprintf(text, sizeof(text), "%7d the quick brown fox jumps over the lazy dog %d", i, i % 97);
+        std::snprintf(text, sizeof(text), "%7d the quick brown fox jumps over the lazy dog %d", i,
+                      i % 97);
         ADDLINE(curbp, text);
     }
     curbp->b_flag &= ~BUF_CHANGED;
@@ -133,8 +137,7 @@ void start(int lines)
 void go_middle(int lines)
 {
     LINE* lp = lforw(curbp->b_linep);
-    for (int i = 0; i < lines / 2; ++i)
-        lp = lforw(lp);
+    for (int i = 0; i < lines / 2; ++i) lp = lforw(lp);
     curwp->w_linep = curwp->w_dotp = lp;
     curwp->w_doto = 20;
     curwp->w_flag |= WIN_HARD | WIN_MODE;
@@ -165,8 +168,7 @@ struct Workload
 std::string repeat(const std::string& unit, int times)
 {
     std::string keys;
-    for (int i = 0; i < times; ++i)
-        keys += unit;
+    for (int i = 0; i < times; ++i) keys += unit;
     return keys;
 }
 
@@ -176,9 +178,11 @@ int main()
 {
     constexpr int rounds = 200;
     const Workload workloads[] = {
-        {"type a character mid-line", "x\x08", 2},  // and delete it again, so the line keeps its length
-        {"move down a line (no scroll)", std::string("\x0e") + "\x10", 2},  // next-line, previous-line
-        {"scroll the view by one line", "\x18\x0e", 1},                    // move-window-down
+        {"type a character mid-line", "x\x08",
+         2},  // and delete it again, so the line keeps its length
+        {"move down a line (no scroll)", std::string("\x0e") + "\x10",
+         2},                                             // next-line, previous-line
+        {"scroll the view by one line", "\x18\x0e", 1},  // move-window-down
     };
 
     std::printf("Terminal traffic per keystroke, 80x24, 100000-line buffer\n");
@@ -203,7 +207,8 @@ int main()
             start(sizes[s]);
             go_middle(sizes[s]);
             run(w.keys);
-            micros[s] = run(repeat(w.keys, rounds)) / (static_cast<double>(rounds) * w.keys_per_unit);
+            micros[s] =
+                run(repeat(w.keys, rounds)) / (static_cast<double>(rounds) * w.keys_per_unit);
         }
         std::printf("%-32s %11.2f us %11.2f us\n", w.name, micros[0], micros[1]);
     }

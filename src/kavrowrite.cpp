@@ -1,11 +1,12 @@
 // Process entry: takes the front-end options ("--...") off the command line, picks the front
 // end and runs the editor through it. The one place an EditorExit is finally caught.
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "batch/batch.hpp"
@@ -47,7 +48,10 @@ enum class FrontEnd
 };
 
 // A numeric option value as the macro language converts it.
-int option_number(const char* text) { return ASC_INT(text); }
+int option_number(const char* text)
+{
+    return ASC_INT(text);
+}
 
 }  // namespace
 
@@ -98,20 +102,21 @@ int main(int argc, char** argv)
     if (front == FrontEnd::unset && isatty(0) && isatty(1))
         front = FrontEnd::tty;
     switch (front) {
-    case FrontEnd::batch:
-        return batch_main(nargs, args.data(), batch);
-    case FrontEnd::tty:
+        case FrontEnd::batch:
+            return batch_main(nargs, args.data(), batch);
+        case FrontEnd::tty:
 #ifdef KAVRO_HAVE_TTY
-        return tty_main(nargs, args.data());
+            return tty_main(nargs, args.data());
 #else
-        std::fputs("kavrowrite: this build has no terminal front end; use --batch\n", stderr);
-        return 2;
+            std::fputs("kavrowrite: this build has no terminal front end; use --batch\n", stderr);
+            return 2;
 #endif
-    case FrontEnd::unset:
-        break;
+        case FrontEnd::unset:
+            break;
     }
-    std::fputs("kavrowrite: standard input and output are not a terminal; "
-               "use --batch to run without a display\n",
-               stderr);
+    std::fputs(
+        "kavrowrite: standard input and output are not a terminal; "
+        "use --batch to run without a display\n",
+        stderr);
     return 2;
 }

@@ -3,12 +3,13 @@
 // echoed to standard error. End of input leaves the editor without saving or asking.
 #include "batch/batch.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "display.hpp"
 #include "globals.hpp"
@@ -38,7 +39,10 @@ std::string input_text;        // its bytes, read from stdin_pos on
 // A termination signal waiting to end the editor (SIGTERM, SIGHUP).
 volatile std::sig_atomic_t pending_signal = 0;
 
-void on_terminate(int sig) { pending_signal = sig; }
+void on_terminate(int sig)
+{
+    pending_signal = sig;
+}
 
 // Leave without saving, but never with lock files left behind.
 void exit_on_signal()
@@ -51,7 +55,9 @@ void exit_on_signal()
 
 void install_signal_handlers()
 {
-    struct sigaction sa {};
+    struct sigaction sa
+    {
+    };
     sa.sa_handler = on_terminate;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;  // no restart: a blocked read returns, so the signal is seen at once
@@ -63,7 +69,8 @@ void install_signal_handlers()
 int read_stdin_byte()
 {
     if (input_from_text)
-        return stdin_pos < input_text.size() ? static_cast<unsigned char>(input_text[stdin_pos++]) : -1;
+        return stdin_pos < input_text.size() ? static_cast<unsigned char>(input_text[stdin_pos++])
+                                             : -1;
     if (stdin_pos == stdin_len) {
         if (stdin_ended)
             return -1;
@@ -92,7 +99,10 @@ int next_input_byte()
     return read_stdin_byte();
 }
 
-int b_nop() { return 0; }
+int b_nop()
+{
+    return 0;
+}
 
 int b_open()
 {
@@ -142,10 +152,22 @@ int b_eeol()
     return 0;
 }
 
-int b_beep() { return 0; }
-int b_rev(int) { return 0; }
-int b_rez(const char*) { return TRUE; }
-int b_color(int) { return 0; }
+int b_beep()
+{
+    return 0;
+}
+int b_rev(int)
+{
+    return 0;
+}
+int b_rez(const char*)
+{
+    return TRUE;
+}
+int b_color(int)
+{
+    return 0;
+}
 
 int b_sleep(int)
 {
@@ -154,7 +176,10 @@ int b_sleep(int)
     return TRUE;
 }
 
-int b_newscr(SCREEN* sp) { return VTINITSCR(sp, screen_rows, screen_cols); }
+int b_newscr(SCREEN* sp)
+{
+    return VTINITSCR(sp, screen_rows, screen_cols);
+}
 
 int b_delscr(SCREEN* sp)
 {
@@ -170,7 +195,10 @@ int b_selscr(SCREEN* sp)
     return 0;
 }
 
-int b_screen(SCREEN*) { return 0; }
+int b_screen(SCREEN*)
+{
+    return 0;
+}
 
 int b_yesno(const char* prompt)
 {
@@ -183,8 +211,7 @@ int b_yesno(const char* prompt)
 
 int b_abort(const char* message)
 {
-    while (*message == '%')
-        ++message;
+    while (*message == '%') ++message;
     mlwrite("%s Abort KavroWrite ? (y/n) ", message);
     int b = next_input_byte();
     if (b == 'y' || b == 'Y') {
@@ -275,8 +302,7 @@ std::string batch_screen_text()
         for (int row = 0; row < sp->s_nrow; ++row) {
             const VIDEO* vp = sp->s_physical[row];
             int len = std::min(sp->s_ncol, term.t_mcol);
-            while (len > 0 && vp->v_text[len - 1] == ' ')
-                --len;
+            while (len > 0 && vp->v_text[len - 1] == ' ') --len;
             text.append(vp->v_text, len);
             text += '\n';
         }

@@ -29,8 +29,7 @@ constexpr std::size_t list_key_column = 25;  // column of the keys in the bindin
 int end_slot()
 {
     int i = 0;
-    while (i < NBINDS - 1 && keytab[i].k_type != BIND_NONE)
-        ++i;
+    while (i < NBINDS - 1 && keytab[i].k_type != BIND_NONE) ++i;
     return i;
 }
 
@@ -43,7 +42,10 @@ bool has_binding(CommandFn fn)
 }
 
 // A key that is not bound yet needs a free slot before the last one, which stays the end marker.
-bool table_full_for(int c) { return getbind(c) == nullptr && end_slot() >= NBINDS - 1; }
+bool table_full_for(int c)
+{
+    return getbind(c) == nullptr && end_slot() >= NBINDS - 1;
+}
 
 // Binds c in place when it is bound already, else in the end slot.
 int bind_key(int c, int type, EPOINTER target)
@@ -184,7 +186,10 @@ CommandFn FNCMATCH(const char* fname)
     return nullptr;
 }
 
-const char* NAMVAL(int index) { return names[index].n_name; }
+const char* NAMVAL(int index)
+{
+    return names[index].n_name;
+}
 
 const char* GETFNAME(KEYTAB* key)
 {
@@ -213,22 +218,22 @@ int EXECKEY(KEYTAB* key, int f, int n)
     if (key == nullptr)
         return TRUE;
     switch (key->k_type) {
-    case BIND_FUNCTION:
-        return key->k_ptr.fp(f, n);
-    case BIND_BUFFER:
-        // A procedure deleted since it was bound is gone: never run freed memory.
-        if (!buffer_exists(key->k_ptr.buf)) {
-            mlwrite(no_such_function);
-            return FALSE;
-        }
-        for (int i = 0; i < n; ++i) {
-            int status = DOBUF(key->k_ptr.buf);
-            if (status != TRUE)
-                return status;
-        }
-        return TRUE;
-    default:
-        return TRUE;
+        case BIND_FUNCTION:
+            return key->k_ptr.fp(f, n);
+        case BIND_BUFFER:
+            // A procedure deleted since it was bound is gone: never run freed memory.
+            if (!buffer_exists(key->k_ptr.buf)) {
+                mlwrite(no_such_function);
+                return FALSE;
+            }
+            for (int i = 0; i < n; ++i) {
+                int status = DOBUF(key->k_ptr.buf);
+                if (status != TRUE)
+                    return status;
+            }
+            return TRUE;
+        default:
+            return TRUE;
     }
 }
 
@@ -282,7 +287,8 @@ int STOCK(const char* keyname)
     {
         const char* text;
         int bit;
-    } prefixes[] = {{"A-", KEY_ALT}, {"S-", KEY_SHIFT}, {"MS", KEY_MOUSE}, {"M-", KEY_META}, {"FN", KEY_FN}};
+    } prefixes[] = {
+        {"A-", KEY_ALT}, {"S-", KEY_SHIFT}, {"MS", KEY_MOUSE}, {"M-", KEY_META}, {"FN", KEY_FN}};
     for (const auto& prefix : prefixes)
         if (at(prefix.text)) {
             flags |= prefix.bit;
@@ -356,7 +362,10 @@ int UNBINDCHAR(int c)
     return TRUE;
 }
 
-int STRINC(const char* source, const char* sub) { return std::strstr(source, sub) != nullptr; }
+int STRINC(const char* source, const char* sub)
+{
+    return std::strstr(source, sub) != nullptr;
+}
 
 int BINDTOKEY(int /*f*/, int /*n*/)
 {
@@ -466,7 +475,10 @@ int DESKEY(int /*f*/, int /*n*/)
     return TRUE;
 }
 
-int DESBIND(int /*f*/, int /*n*/) { return BUILDLIST(TRUE, ""); }
+int DESBIND(int /*f*/, int /*n*/)
+{
+    return BUILDLIST(TRUE, "");
+}
 
 int APRO(int /*f*/, int /*n*/)
 {

@@ -6,10 +6,10 @@
 #include "records.hpp"
 
 // Lookups.
-KEYTAB* getbind(int c);                 // the binding of key c, or null
-CommandFn FNCMATCH(const char* fname);  // the command of that exact name, or null
-const char* NAMVAL(int index);          // name of entry index of names
-const char* GETFNAME(KEYTAB* key);      // name of the bound command or procedure buffer, or null
+KEYTAB* getbind(int c);                   // the binding of key c, or null
+CommandFn FNCMATCH(const char* fname);    // the command of that exact name, or null
+const char* NAMVAL(int index);            // name of entry index of names
+const char* GETFNAME(KEYTAB* key);        // name of the bound command or procedure buffer, or null
 const char* TRANSBIND(const char* skey);  // name bound to a printable key name, or "ERROR"
 int EXECKEY(KEYTAB* key, int f, int n);   // runs what the record binds
 
@@ -22,8 +22,8 @@ int STOCK(const char* keyname);
 int GETCKEY(int raw);  // a key for a binding command: from the command line or the keyboard
 
 // Binding records.
-int setkey(KEYTAB* key, const char* name);  // bind a hook or record to a command or procedure
-int UNBINDCHAR(int c);                      // TRUE when a binding of c was removed
+int setkey(KEYTAB* key, const char* name);        // bind a hook or record to a command or procedure
+int UNBINDCHAR(int c);                            // TRUE when a binding of c was removed
 int STRINC(const char* source, const char* sub);  // sub occurs in source
 
 // Support files.

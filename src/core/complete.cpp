@@ -1,12 +1,13 @@
 // Name prompts with completion: command and buffer names extended to the longest prefix their
 // candidates share, the "[Completion list]" pop-up of candidates, and file names completed from
 // the directory they name.
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "bind.hpp"
@@ -31,14 +32,13 @@ std::vector<const char*> candidates_of(CompleteKind kind)
 {
     std::vector<const char*> names_found;
     switch (kind) {
-    case CompleteKind::command:
-        for (int i = 0; names[i].n_func != nullptr; ++i)
-            names_found.push_back(names[i].n_name);
-        break;
-    case CompleteKind::buffer:
-        for (BUFFER* bp = bheadp; bp != nullptr; bp = bp->b_bufp)
-            names_found.push_back(bp->b_bname);
-        break;
+        case CompleteKind::command:
+            for (int i = 0; names[i].n_func != nullptr; ++i) names_found.push_back(names[i].n_name);
+            break;
+        case CompleteKind::buffer:
+            for (BUFFER* bp = bheadp; bp != nullptr; bp = bp->b_bufp)
+                names_found.push_back(bp->b_bname);
+            break;
     }
     return names_found;
 }
@@ -172,8 +172,7 @@ ExtraKey file_name_key(int c, const char* typed, int len, std::string& added)
         std::string common = found.front();
         for (const std::string& name : found) {
             std::size_t same = 0;
-            while (same < common.size() && same < name.size() && common[same] == name[same])
-                ++same;
+            while (same < common.size() && same < name.size() && common[same] == name[same]) ++same;
             common.resize(same);
         }
         if (static_cast<int>(common.size()) <= len)

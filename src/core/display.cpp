@@ -16,7 +16,10 @@
 namespace {
 
 // Rows a pane draws text on: its text rows, plus the mode-line row when there are no mode lines.
-int pane_rows(const WINDOW* wp) { return wp->w_ntrows + (modeflag ? 0 : 1); }
+int pane_rows(const WINDOW* wp)
+{
+    return wp->w_ntrows + (modeflag ? 0 : 1);
+}
 
 // Puts the characters of a line on the virtual row. Characters after the one that fills the row
 // change nothing but vtcol, so the walk stops there: a very long line costs one row's work.
@@ -32,8 +35,7 @@ void put_line(LINE* lp)
         vtcol += width;
         ++off;
     }
-    while (off < used && vtcol < term.t_ncol)
-        VTPUTC(lgetc(lp, off++));
+    while (off < used && vtcol < term.t_ncol) VTPUTC(lgetc(lp, off++));
     if (off < used)
         VTPUTC(lgetc(lp, off));  // marks the cut with "$"
 }
@@ -103,8 +105,7 @@ void REFRAME(WINDOW* wp)
     r = std::clamp(r, 0, std::max(n - 1, 0));
 
     LINE* lp = wp->w_dotp;
-    for (int i = 0; i < r && lback(lp) != header; ++i)
-        lp = lback(lp);
+    for (int i = 0; i < r && lback(lp) != header; ++i) lp = lback(lp);
     wp->w_linep = lp;
     wp->w_flag |= WIN_HARD;
     wp->w_flag &= ~WIN_FORCE;
@@ -300,10 +301,10 @@ void UPDATE_HILITE()
         return;
     if ((mark_row[0] < 0 && mark_row[1] < 0) || (mark_row[0] >= n && mark_row[1] >= n))
         return;
-    int first = (mark_row[0] < mark_row[1] ||
-                 (mark_row[0] == mark_row[1] && mark_col[0] <= mark_col[1]))
-                    ? 0
-                    : 1;
+    int first =
+        (mark_row[0] < mark_row[1] || (mark_row[0] == mark_row[1] && mark_col[0] <= mark_col[1]))
+            ? 0
+            : 1;
     int last = 1 - first;
 
     LINE* lp = wp->w_linep;
@@ -314,7 +315,8 @@ void UPDATE_HILITE()
         VIDEO* vp = vscreen[row];
         if (i >= mark_row[first] && i <= mark_row[last]) {
             int left = i == mark_row[first] ? mark_col[first] : 0;
-            int right = i == mark_row[last] ? mark_col[last] : (lp != header ? display_col(lp, llength(lp)) : 0);
+            int right = i == mark_row[last] ? mark_col[last]
+                                            : (lp != header ? display_col(lp, llength(lp)) : 0);
             int shift = wp->w_fcol + ((vp->v_flag & VID_EXTENDED) ? lbound : 0);
             vp->v_left = left - shift;
             vp->v_right = right - shift;
@@ -431,8 +433,7 @@ void UPDATE_LINE(int row, VIDEO* vp, VIDEO* pp)
     int right = ncol;
     bool tail = true;
     if (!is_new) {
-        while (left < ncol && vt[left] == pt[left])
-            ++left;
+        while (left < ncol && vt[left] == pt[left]) ++left;
         tail = false;
         while (right > left && vt[right - 1] == pt[right - 1]) {
             if (vt[right - 1] != ' ')
@@ -467,8 +468,7 @@ void UPDATE_LINE(int row, VIDEO* vp, VIDEO* pp)
     // Trailing blanks of the span are erased in one go when more than three of them remain.
     int erase_from = right;
     if (!tail && eolexist) {
-        while (erase_from > left && vt[erase_from - 1] == ' ')
-            --erase_from;
+        while (erase_from > left && vt[erase_from - 1] == ' ') --erase_from;
         if (right - erase_from <= 3)
             erase_from = right;
     }

@@ -47,4 +47,4 @@ int POP(BUFFER* bp);
 
 // Commands.
 int UPSCREEN(int f, int n);  // update-screen
-void MLHISTORY();  // show the recent messages and empty the history
+void MLHISTORY();            // show the recent messages and empty the history

@@ -22,8 +22,7 @@ constexpr int enter_key = KEY_CTRL | 'M';
 void echo_text(const char* s)
 {
     if (disinp)
-        for (; *s != '\0'; ++s)
-            MLOUT(static_cast<unsigned char>(*s));
+        for (; *s != '\0'; ++s) MLOUT(static_cast<unsigned char>(*s));
 }
 
 // Echo of one answer character: "<NL>" for a carriage return, "^" and the letter for another
@@ -75,8 +74,7 @@ void rewrite_answer(const char* prompt, const char* buf, int cpos)
         mlwrite("%s", prompt);
     else
         MOVECURSOR(term.t_nrow, 0);
-    for (int i = 0; i < cpos; ++i)
-        echo_answer_char(static_cast<unsigned char>(buf[i]));
+    for (int i = 0; i < cpos; ++i) echo_answer_char(static_cast<unsigned char>(buf[i]));
 }
 
 }  // namespace
@@ -174,7 +172,10 @@ int ECTOC(int k)
     return k;
 }
 
-int GETSTRING(char* buf, int nbuf, int eolchar) { return read_string(nullptr, buf, nbuf, eolchar, nullptr); }
+int GETSTRING(char* buf, int nbuf, int eolchar)
+{
+    return read_string(nullptr, buf, nbuf, eolchar, nullptr);
+}
 
 int read_string(const char* prompt, char* buf, int nbuf, int eolchar, ExtraKeyFn extra)
 {
@@ -230,8 +231,7 @@ int read_string(const char* prompt, char* buf, int nbuf, int eolchar, ExtraKeyFn
                 return TRUE;
             }
             if (ec == 0x15) {
-                while (cpos > 0)
-                    erase_answer_char(buf, cpos);
+                while (cpos > 0) erase_answer_char(buf, cpos);
                 term.t_flush();
                 continue;
             }
@@ -329,15 +329,13 @@ int ECHOCHAR(int c, int col)
 void OSTRING(const char* s)
 {
     if (discmd)
-        for (; *s != '\0'; ++s)
-            MLOUT(static_cast<unsigned char>(*s));
+        for (; *s != '\0'; ++s) MLOUT(static_cast<unsigned char>(*s));
 }
 
 void OUTSTRING(const char* s)
 {
     if (disinp)
-        for (; *s != '\0'; ++s)
-            MLOUT(static_cast<unsigned char>(*s));
+        for (; *s != '\0'; ++s) MLOUT(static_cast<unsigned char>(*s));
 }
 
 char* GTFILENAME(const char* prompt)

@@ -1,8 +1,8 @@
 // The input queue ring.
 #include "inqueue.hpp"
 
-#include "term.hpp"
 #include "records.hpp"
+#include "term.hpp"
 
 void in_init()
 {
@@ -19,7 +19,10 @@ int in_room(int n)
     return FALSE;
 }
 
-int in_check() { return in_next != in_last ? TRUE : FALSE; }
+int in_check()
+{
+    return in_next != in_last ? TRUE : FALSE;
+}
 
 void in_put(int b)
 {

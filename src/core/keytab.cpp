@@ -1,8 +1,8 @@
 // The default key bindings, in their fixed slot order. A row is commented out until the command
 // it names is built; uncomment it when the command lands. The slots after the last binding are
 // free (BIND_NONE); the first free slot ends the table.
-#include "globals.hpp"
 #include "commands.hpp"
+#include "globals.hpp"
 
 // clang-format off
 KEYTAB keytab[NBINDS] = {

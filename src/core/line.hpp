@@ -8,11 +8,12 @@
 // State owned by line: the kill ring.
 inline KILL* kbufh[NRING] = {};  // first chunk of each kill
 inline KILL* kbufp[NRING] = {};  // last chunk of each kill
-inline int kused[NRING] = {KBLOCK, KBLOCK, KBLOCK, KBLOCK, KBLOCK, KBLOCK, KBLOCK, KBLOCK,
-                           KBLOCK, KBLOCK, KBLOCK, KBLOCK, KBLOCK, KBLOCK, KBLOCK, KBLOCK};  // bytes used in the last chunk
-inline int kskip[NRING] = {};    // unused bytes at the start of the first chunk
-inline int kill_index = 0;       // the current kill
-inline long last_size = 0;       // characters inserted by the latest yank repetition
+inline int kused[NRING] = {
+    KBLOCK, KBLOCK, KBLOCK, KBLOCK, KBLOCK, KBLOCK, KBLOCK, KBLOCK, KBLOCK,
+    KBLOCK, KBLOCK, KBLOCK, KBLOCK, KBLOCK, KBLOCK, KBLOCK};  // bytes used in the last chunk
+inline int kskip[NRING] = {};  // unused bytes at the start of the first chunk
+inline int kill_index = 0;     // the current kill
+inline long last_size = 0;     // characters inserted by the latest yank repetition
 
 // Line primitives.
 LINE* LALLOC(int used);
@@ -30,11 +31,11 @@ int PUTCTEXT(const char* s);
 int ADDLINE(BUFFER* bp, const char* s);
 
 // Kill ring.
-void KDELETE();      // empty the current kill
-int KINSERT(int c);  // append a character to the current kill
-int KPREPEND(int c); // put a character in front of the current kill (backward kills)
-void NEXT_KILL();    // start a new kill, moving kill_index forward
-char* GETKILL();     // the current kill's first 127 characters (static buffer)
+void KDELETE();       // empty the current kill
+int KINSERT(int c);   // append a character to the current kill
+int KPREPEND(int c);  // put a character in front of the current kill (backward kills)
+void NEXT_KILL();     // start a new kill, moving kill_index forward
+char* GETKILL();      // the current kill's first 127 characters (static buffer)
 
 // Commands.
 int INSSPACE(int f, int n);    // insert-space

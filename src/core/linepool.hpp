@@ -17,7 +17,7 @@
 // pool frees every arena, so all of its blocks must have been released by then.
 class LinePool
 {
-public:
+   public:
     static constexpr std::size_t arena_size = std::size_t{1} << 20;
     static constexpr std::size_t largest_carved = 4096;
 
@@ -33,7 +33,7 @@ public:
     // Arenas now held (each arena_size bytes).
     std::size_t arena_count() const { return arenas_.size(); }
 
-private:
+   private:
     struct Arena;
     struct FreeBlock;
     static constexpr std::size_t grain = 8;

@@ -45,7 +45,10 @@ void run_cmdhook()
     lastflag = saved;
 }
 
-int is_digit(int c) { return c >= '0' && c <= '9'; }
+int is_digit(int c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // One more typed digit of a numeric argument; a count too large for an int stays at the largest.
 int append_digit(int n, int c)
@@ -160,52 +163,53 @@ void DCLINE(int argc, char** argv, int /*firstflag*/)
                 letter += 'a' - 'A';
             const char* value = letter ? arg + 2 : arg + 1;
             switch (letter) {
-            case 'c':
-                opt.viewflag = FALSE;
-                break;
-            case 'e':
-                opt.errorflag = TRUE;
-                break;
-            case 'g':
-                opt.gotoflag = TRUE;
-                opt.gline = ASC_INT(value);
-                break;
-            case 'i': {
-                char name[NSTRING];
-                BYTECOPY(name, value, 10);
-                VDESC vd;
-                FINDVAR(name, &vd, NSTRING);
-                if (vd.v_type == -1) {
-                    mlwrite("%%No such variable as '%s'", name);
+                case 'c':
+                    opt.viewflag = FALSE;
+                    break;
+                case 'e':
+                    opt.errorflag = TRUE;
+                    break;
+                case 'g':
+                    opt.gotoflag = TRUE;
+                    opt.gline = ASC_INT(value);
+                    break;
+                case 'i': {
+                    char name[NSTRING];
+                    BYTECOPY(name, value, 10);
+                    VDESC vd;
+                    FINDVAR(name, &vd, NSTRING);
+                    if (vd.v_type == -1) {
+                        mlwrite("%%No such variable as '%s'", name);
+                        break;
+                    }
+                    if (carg + 1 < argc)
+                        SVAR(&vd, argv[++carg]);
                     break;
                 }
-                if (carg + 1 < argc)
-                    SVAR(&vd, argv[++carg]);
-                break;
-            }
-            case 'k':
-                opt.cryptflag = TRUE;
-                BYTECOPY(opt.ekey, value, NKEYB - 1);
-                // Wipe the key from the argument list, so that the process table does not show it.
-                std::memset(argv[carg] + 2, 0, std::strlen(argv[carg] + 2));
-                break;
-            case 'p':
-                opt.gotoflag = TRUE;
-                opt.gcol = ASC_INT(value);
-                break;
-            case 'r':
-                restflag = TRUE;
-                break;
-            case 's':
-                opt.searchflag = TRUE;
-                BYTECOPY(pat, value, NPAT - 1);
-                SETJTABLE();
-                break;
-            case 'v':
-                opt.viewflag = TRUE;
-                break;
-            default:
-                break;
+                case 'k':
+                    opt.cryptflag = TRUE;
+                    BYTECOPY(opt.ekey, value, NKEYB - 1);
+                    // Wipe the key from the argument list, so that the process table does not show
+                    // it.
+                    std::memset(argv[carg] + 2, 0, std::strlen(argv[carg] + 2));
+                    break;
+                case 'p':
+                    opt.gotoflag = TRUE;
+                    opt.gcol = ASC_INT(value);
+                    break;
+                case 'r':
+                    restflag = TRUE;
+                    break;
+                case 's':
+                    opt.searchflag = TRUE;
+                    BYTECOPY(pat, value, NPAT - 1);
+                    SETJTABLE();
+                    break;
+                case 'v':
+                    opt.viewflag = TRUE;
+                    break;
+                default:
+                    break;
             }
         } else if (arg[0] == '+') {
             opt.gotoflag = TRUE;
@@ -268,7 +272,10 @@ int getbasekey()
 
 namespace {
 
-void show_arg(int n) { mlwrite("Arg: %d", n); }
+void show_arg(int n)
+{
+    mlwrite("Arg: %d", n);
+}
 
 // Meta digits: M-5, M-- 3 ... (the first key carries the meta bit, the rest are plain).
 void collect_meta_argument(int& c, int& n)
@@ -430,8 +437,7 @@ int EXECUTE(int c, int f, int n)
     thisflag = 0;
     if ((curbp->b_mode & (MODE_OVER | MODE_REP)) && curwp->w_doto < llength(curwp->w_dotp)) {
         int under = lgetc(curwp->w_dotp, curwp->w_doto);
-        if ((curbp->b_mode & MODE_REP) || under != '\t' ||
-            GETCCOL(FALSE) % tabsize == tabsize - 1)
+        if ((curbp->b_mode & MODE_REP) || under != '\t' || GETCCOL(FALSE) % tabsize == tabsize - 1)
             LDELETE(1L, FALSE);
     }
 
@@ -572,9 +578,15 @@ int CEX(int f, int n)
     return TRUE;
 }
 
-int UNARG(int /*f*/, int /*n*/) { return TRUE; }
+int UNARG(int /*f*/, int /*n*/)
+{
+    return TRUE;
+}
 
-int NULLPROC(int /*f*/, int /*n*/) { return TRUE; }
+int NULLPROC(int /*f*/, int /*n*/)
+{
+    return TRUE;
+}
 
 int RDONLY()
 {

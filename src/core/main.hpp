@@ -14,7 +14,7 @@ int KVEXIT(int status);
 int RDONLY();
 int RESTERR();
 char* BYTECOPY(char* dst, const char* src, int maxlen);  // dst needs maxlen + 1 bytes
-char* COPYSTR(const char* s);                             // malloc'ed copy, null without memory
+char* COPYSTR(const char* s);                            // malloc'ed copy, null without memory
 
 // Commands.
 int CTRLG(int f, int n);      // abort-command

@@ -1,13 +1,12 @@
 // The message line: the small formatter behind every message, erasing, the copy of the last
 // message kept for the macro language, the message history, and the pop-up display that shows a
 // buffer's text page by page over the panes.
-#include "display.hpp"
-
 #include <cstdarg>
 #include <cstring>
 #include <string>
 
 #include "buffer.hpp"
+#include "display.hpp"
 #include "globals.hpp"
 #include "input.hpp"
 #include "line.hpp"
@@ -89,29 +88,29 @@ void format_message(const char* fmt, va_list* args)
             continue;
         }
         switch (directive) {
-        case 'd':
-            MLPUTI(va_arg(*args, int), 10);
-            break;
-        case 'o':
-            MLPUTI(va_arg(*args, int), 8);
-            break;
-        case 'x':
-            MLPUTI(va_arg(*args, int), 16);
-            break;
-        case 'D':
-            MLPUTLI(va_arg(*args, long), 10);
-            break;
-        case 's': {
-            const char* s = va_arg(*args, const char*);
-            MLPUTS(s != nullptr ? s : "");
-            break;
-        }
-        case 'f':
-            MLPUTF(va_arg(*args, int));
-            break;
-        default:
-            put_counted(static_cast<unsigned char>(directive));
-            break;
+            case 'd':
+                MLPUTI(va_arg(*args, int), 10);
+                break;
+            case 'o':
+                MLPUTI(va_arg(*args, int), 8);
+                break;
+            case 'x':
+                MLPUTI(va_arg(*args, int), 16);
+                break;
+            case 'D':
+                MLPUTLI(va_arg(*args, long), 10);
+                break;
+            case 's': {
+                const char* s = va_arg(*args, const char*);
+                MLPUTS(s != nullptr ? s : "");
+                break;
+            }
+            case 'f':
+                MLPUTF(va_arg(*args, int));
+                break;
+            default:
+                put_counted(static_cast<unsigned char>(directive));
+                break;
         }
     }
 
@@ -124,8 +123,7 @@ void format_message(const char* fmt, va_list* args)
     // The front end hears of each finished message once; a leading line feed (which only saved
     // the previous text into the history) is not part of what it shows.
     const char* shown = lastmesg;
-    while (*shown == '\n')
-        ++shown;
+    while (*shown == '\n') ++shown;
     if (*shown != '\0')
         MLSHOWN(shown);
 }
@@ -156,8 +154,7 @@ void MLERASE()
     if (eolexist) {
         term.t_eeol();
     } else {
-        for (int i = 0; i < term.t_ncol - 1; ++i)
-            term.t_putchar(' ');
+        for (int i = 0; i < term.t_ncol - 1; ++i) term.t_putchar(' ');
         // The cursor has moved on: send it back to the start of the line.
         foulcursor = TRUE;
         MOVECURSOR(term.t_nrow, 0);
@@ -187,11 +184,13 @@ void MLOUT(int c)
 
 void MLPUTS(const char* s)
 {
-    while (*s != '\0')
-        put_counted(static_cast<unsigned char>(*s++));
+    while (*s != '\0') put_counted(static_cast<unsigned char>(*s++));
 }
 
-void MLPUTI(int i, int r) { put_signed(i, r, true); }
+void MLPUTI(int i, int r)
+{
+    put_signed(i, r, true);
+}
 
 void MLPUTLI(long l, int r)
 {
@@ -253,8 +252,7 @@ int POP(BUFFER* bp)
         taboff = 0;
         VTMOVE(row, 0);
         int off = 0;
-        while (off < llength(lp) && vtcol < term.t_ncol)
-            VTPUTC(lgetc(lp, off++));
+        while (off < llength(lp) && vtcol < term.t_ncol) VTPUTC(lgetc(lp, off++));
         if (off < llength(lp))
             VTPUTC(lgetc(lp, off));  // marks the cut with "$"
         VTEEOL();
@@ -296,8 +294,7 @@ void MLHISTORY()
     if (BCLEAR(bp) != TRUE)
         return;
     ADDLINE(bp, "KavroWrite - Message history");
-    for (const std::string& text : texts)
-        ADDLINE(bp, text.c_str());
+    for (const std::string& text : texts) ADDLINE(bp, text.c_str());
     POP(bp);
     sgarbf = TRUE;
 }

@@ -1,10 +1,9 @@
 // Mode lines: the reverse-video row under each pane naming the editor, the buffer's state and
 // modes, the buffer and its file; plus the marks that make the update pass redraw them.
-#include "display.hpp"
-
 #include <cstdio>
 #include <cstring>
 
+#include "display.hpp"
 #include "globals.hpp"
 #include "random.hpp"
 #include "shell.hpp"
@@ -14,8 +13,7 @@ namespace {
 
 void put_text(const char* s)
 {
-    while (*s != '\0')
-        VTPUTC(static_cast<unsigned char>(*s++));
+    while (*s != '\0') VTPUTC(static_cast<unsigned char>(*s++));
 }
 
 void put_number(long value)
@@ -103,8 +101,7 @@ void MODELINE(WINDOW* wp)
         put_text(bp->b_fname);
         VTPUTC(' ');
     }
-    while (vtcol < term.t_ncol)
-        VTPUTC(fill);
+    while (vtcol < term.t_ncol) VTPUTC(fill);
 }
 
 void UPMODE()

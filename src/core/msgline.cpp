@@ -39,8 +39,7 @@ void ml_eeol()
 std::string ml_text()
 {
     int len = ML_WIDTH;
-    while (len > 0 && MLBuf[len - 1] == ' ')
-        --len;
+    while (len > 0 && MLBuf[len - 1] == ' ') --len;
     return std::string(MLBuf, len);
 }
 

@@ -1,8 +1,8 @@
 // The command-name table: every command the editor runs by name, sorted by byte order for the
 // binary search of FNCMATCH, then the end entry. A row is commented out until its routine is
 // built; uncomment it (never reorder) when the command lands.
-#include "globals.hpp"
 #include "commands.hpp"
+#include "globals.hpp"
 
 // clang-format off
 const NBIND names[] = {

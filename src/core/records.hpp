@@ -117,24 +117,24 @@ struct VIDEO
 // A named body of text: a circular line list through the empty header b_linep.
 struct BUFFER
 {
-    BUFFER* b_bufp;           // next buffer in the sorted list
-    LINE* b_dotp;             // saved dot while no pane shows the buffer
-    int b_doto;               //
-    LINE* b_markp[NMARKS];    // saved marks (null = unset)
-    int b_marko[NMARKS];      //
-    int b_fcol;               // saved first displayed column
-    LINE* b_linep;            // header line
-    LINE* b_topline;          // while narrowed: first line cut off above
-    LINE* b_botline;          // while narrowed: first line cut off below
-    unsigned char b_active;   // the named file has been read in
-    unsigned char b_nwnd;     // panes (on all screens) showing this buffer
-    unsigned char b_exec;     // executions of this buffer now running
-    unsigned char b_flag;     // BUF_ bits
-    int b_mode;               // MODE_ bits
-    bool b_crlf;              // the file was read with CR LF line ends and is written so
-    char b_fname[NFILEN];     // file name ("" = none)
-    char b_bname[NBUFN];      // buffer name, unique
-    char b_key[NKEYB];        // encryption key as stored
+    BUFFER* b_bufp;          // next buffer in the sorted list
+    LINE* b_dotp;            // saved dot while no pane shows the buffer
+    int b_doto;              //
+    LINE* b_markp[NMARKS];   // saved marks (null = unset)
+    int b_marko[NMARKS];     //
+    int b_fcol;              // saved first displayed column
+    LINE* b_linep;           // header line
+    LINE* b_topline;         // while narrowed: first line cut off above
+    LINE* b_botline;         // while narrowed: first line cut off below
+    unsigned char b_active;  // the named file has been read in
+    unsigned char b_nwnd;    // panes (on all screens) showing this buffer
+    unsigned char b_exec;    // executions of this buffer now running
+    unsigned char b_flag;    // BUF_ bits
+    int b_mode;              // MODE_ bits
+    bool b_crlf;             // the file was read with CR LF line ends and is written so
+    char b_fname[NFILEN];    // file name ("" = none)
+    char b_bname[NBUFN];     // buffer name, unique
+    char b_key[NKEYB];       // encryption key as stored
 };
 
 // A pane showing one buffer.
@@ -149,27 +149,27 @@ struct WINDOW
     int w_marko[NMARKS];    //
     int w_toprow;           // screen row of the first text row
     int w_ntrows;           // text rows, mode line not counted
-    int w_force;            // row for the dot at a forced reframe: 0 centre, >0 from top, <0 from bottom
-    int w_flag;             // WIN_ bits
-    int w_fcolor;           // text colours, 0..15
-    int w_bcolor;           //
-    int w_fcol;             // first displayed column
+    int w_force;   // row for the dot at a forced reframe: 0 centre, >0 from top, <0 from bottom
+    int w_flag;    // WIN_ bits
+    int w_fcolor;  // text colours, 0..15
+    int w_bcolor;  //
+    int w_fcol;    // first displayed column
 };
 
 // A named set of panes: one document window of the front end.
 struct SCREEN
 {
-    SCREEN* s_next_screen;     // next screen; the head is the current one
-    WINDOW* s_first_window;    // top pane
-    WINDOW* s_cur_window;      // pane current when the screen was last current
-    char* s_screen_name;       // owned copy (COPYSTR)
-    int s_roworg;              // origin in character cells
-    int s_colorg;              //
-    int s_nrow;                // rows given to panes (text and mode lines)
-    int s_ncol;                // columns
-    VIDEO** s_virtual;         // virtual rows
-    VIDEO** s_physical;        // physical rows
-    unsigned s_drvhandle;      // the driver's handle for this screen
+    SCREEN* s_next_screen;   // next screen; the head is the current one
+    WINDOW* s_first_window;  // top pane
+    WINDOW* s_cur_window;    // pane current when the screen was last current
+    char* s_screen_name;     // owned copy (COPYSTR)
+    int s_roworg;            // origin in character cells
+    int s_colorg;            //
+    int s_nrow;              // rows given to panes (text and mode lines)
+    int s_ncol;              // columns
+    VIDEO** s_virtual;       // virtual rows
+    VIDEO** s_physical;      // physical rows
+    unsigned s_drvhandle;    // the driver's handle for this screen
 };
 
 // A binding of a key code (or a hook) to a command or a buffer.
@@ -197,13 +197,28 @@ struct NBIND
 constexpr int KBLOCK = 250;
 struct KILL
 {
-    KILL* d_next;           // next chunk
-    char d_chunk[KBLOCK];   // text bytes, line breaks as 0x0D
+    KILL* d_next;          // next chunk
+    char d_chunk[KBLOCK];  // text bytes, line breaks as 0x0D
 };
 
 // Line accessors used everywhere text is read.
-inline LINE* lforw(LINE* lp) { return lp->l_fp; }
-inline LINE* lback(LINE* lp) { return lp->l_bp; }
-inline int llength(const LINE* lp) { return lp->l_used; }
-inline int lgetc(const LINE* lp, int off) { return static_cast<unsigned char>(lp->l_text[off]); }
-inline void lputc(LINE* lp, int off, int c) { lp->l_text[off] = static_cast<char>(c); }
+inline LINE* lforw(LINE* lp)
+{
+    return lp->l_fp;
+}
+inline LINE* lback(LINE* lp)
+{
+    return lp->l_bp;
+}
+inline int llength(const LINE* lp)
+{
+    return lp->l_used;
+}
+inline int lgetc(const LINE* lp, int off)
+{
+    return static_cast<unsigned char>(lp->l_text[off]);
+}
+inline void lputc(LINE* lp, int off, int c)
+{
+    lp->l_text[off] = static_cast<char>(c);
+}

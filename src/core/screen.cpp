@@ -64,8 +64,7 @@ SCREEN* INIT_SCREEN(const char* name, BUFFER* bp)
     wp->w_fcol = 0;
 
     SCREEN** tail = &first_screen;
-    while (*tail != nullptr)
-        tail = &(*tail)->s_next_screen;
+    while (*tail != nullptr) tail = &(*tail)->s_next_screen;
     *tail = sp;
     return sp;
 }
@@ -89,8 +88,7 @@ int SELECT_SCREEN(SCREEN* sp, int announce)
     VTSCREEN(sp);
 
     SCREEN** link = &first_screen;
-    while (*link != sp)
-        link = &(*link)->s_next_screen;
+    while (*link != sp) link = &(*link)->s_next_screen;
     *link = sp->s_next_screen;
     sp->s_next_screen = first_screen;
     first_screen = sp;
@@ -133,8 +131,7 @@ void FREE_SCREEN(SCREEN* sp)
 int CYCLE_SCREENS(int /*f*/, int /*n*/)
 {
     SCREEN* sp = first_screen;
-    while (sp->s_next_screen != nullptr)
-        sp = sp->s_next_screen;
+    while (sp->s_next_screen != nullptr) sp = sp->s_next_screen;
     return SELECT_SCREEN(sp, TRUE);
 }
 

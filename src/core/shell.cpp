@@ -2,18 +2,19 @@
 // end leaves a service out, and the POSIX services every front end shares.
 #include "shell.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "display.hpp"
 #include "globals.hpp"
-#include "inqueue.hpp"
 #include "input.hpp"
+#include "inqueue.hpp"
 #include "main.hpp"
 #include "records.hpp"
 
@@ -62,9 +63,15 @@ void UPDSCROLLBARS(SCREEN* sp, int flags)
         shell.updscrollbars(sp, flags);
 }
 
-int SPAL(const char* palette) { return shell.spal ? shell.spal(palette) : TRUE; }
+int SPAL(const char* palette)
+{
+    return shell.spal ? shell.spal(palette) : TRUE;
+}
 
-int EXECMENU(int f, int n) { return shell.execmenu ? shell.execmenu(f, n) : FALSE; }
+int EXECMENU(int f, int n)
+{
+    return shell.execmenu ? shell.execmenu(f, n) : FALSE;
+}
 
 void MLSHOWN(const char* text)
 {
@@ -72,7 +79,10 @@ void MLSHOWN(const char* text)
         shell.mlshown(text);
 }
 
-int TYPAHEAD() { return in_check(); }
+int TYPAHEAD()
+{
+    return in_check();
+}
 
 const char* TIMESET()
 {

@@ -14,14 +14,14 @@ struct EditorExit
 
 struct ShellOps
 {
-    int (*mlyesno)(const char* prompt);                       // TRUE when answered yes
-    int (*mlabort)(const char* message);                      // fatal question; may throw EditorExit
-    void (*longop)(int running);                              // busy notice: TRUE running, FALSE ended
+    int (*mlyesno)(const char* prompt);   // TRUE when answered yes
+    int (*mlabort)(const char* message);  // fatal question; may throw EditorExit
+    void (*longop)(int running);          // busy notice: TRUE running, FALSE ended
     int (*filenamedlg)(const char* prompt, char* buf, int nbuf, int fullpath);  // file-name dialog
-    void (*updscrollbars)(SCREEN* sp, int flags);             // scroll bars of a screen
-    int (*spal)(const char* palette);                         // apply $palette
-    int (*execmenu)(int f, int n);                            // run the selected menu item
-    void (*mlshown)(const char* text);                        // a message was written (batch logs it)
+    void (*updscrollbars)(SCREEN* sp, int flags);  // scroll bars of a screen
+    int (*spal)(const char* palette);              // apply $palette
+    int (*execmenu)(int f, int n);                 // run the selected menu item
+    void (*mlshown)(const char* text);             // a message was written (batch logs it)
 };
 
 inline ShellOps shell{};
@@ -35,7 +35,7 @@ void UPDSCROLLBARS(SCREEN* sp, int flags);
 int SPAL(const char* palette);
 int EXECMENU(int f, int n);
 void MLSHOWN(const char* text);  // mlwrite and MLFORCE call it with each finished message
-int TYPAHEAD();  // input is waiting in the queue
+int TYPAHEAD();                  // input is waiting in the queue
 
 // Shared POSIX services, the same in every front end.
 const char* TIMESET();  // the 24-character time text, no newline

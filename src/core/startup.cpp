@@ -2,16 +2,16 @@
 // and the help command. A start-up file found in a directory other people may control (the
 // working directory, a PATH entry) runs only when it is the user's own and nobody else can
 // change it, since running it runs its commands.
-#include "bind.hpp"
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "bind.hpp"
 #include "buffer.hpp"
 #include "display.hpp"
 #include "exec.hpp"

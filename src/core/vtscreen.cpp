@@ -1,23 +1,26 @@
 // The virtual screen: the row arrays each screen owns, the virtual cursor and how a character
 // becomes cells (tabs, control and 8-bit characters, the "$" of a cut row), and the physical
 // cursor. The update pass (display.cpp) builds rows with these and sends them.
-#include "display.hpp"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+#include "display.hpp"
 #include "globals.hpp"
 #include "shell.hpp"
 #include "term.hpp"
 
 namespace {
 
-int tab_width() { return tabsize > 0 ? tabsize : 1; }
+int tab_width()
+{
+    return tabsize > 0 ? tabsize : 1;
+}
 
 VIDEO* new_row(int flag)
 {
-    auto* vp = static_cast<VIDEO*>(std::malloc(sizeof(VIDEO) + static_cast<std::size_t>(term.t_mcol)));
+    auto* vp =
+        static_cast<VIDEO*>(std::malloc(sizeof(VIDEO) + static_cast<std::size_t>(term.t_mcol)));
     if (vp == nullptr)
         return nullptr;
     vp->v_flag = flag;
@@ -35,15 +38,15 @@ void free_rows(VIDEO** rows, int count)
 {
     if (rows == nullptr)
         return;
-    for (int i = 0; i < count; ++i)
-        std::free(rows[i]);
+    for (int i = 0; i < count; ++i) std::free(rows[i]);
     std::free(rows);
 }
 
 // A row array of t_mrow rows; null (with nothing left allocated) when memory runs out.
 VIDEO** new_rows(int flag)
 {
-    auto** rows = static_cast<VIDEO**>(std::calloc(static_cast<std::size_t>(term.t_mrow), sizeof(VIDEO*)));
+    auto** rows =
+        static_cast<VIDEO**>(std::calloc(static_cast<std::size_t>(term.t_mrow), sizeof(VIDEO*)));
     if (rows == nullptr)
         return nullptr;
     for (int i = 0; i < term.t_mrow; ++i) {
@@ -74,7 +77,6 @@ int char_width(int c, int col)
         ++width;
     return width;
 }
-
 
 int display_col(const LINE* lp, int off)
 {
@@ -209,8 +211,7 @@ void VTPUTC(int c)
 {
     c &= 0xFF;
     if (c == '\t') {
-        do
-            VTPUTC(' ');
+        do VTPUTC(' ');
         while ((vtcol + taboff) % tab_width() != 0);
         return;
     }
@@ -245,8 +246,7 @@ void VTPUTC(int c)
 void VTEEOL()
 {
     VIDEO* vp = vscreen[vtrow];
-    for (int col = std::max(vtcol, 0); col < term.t_ncol; ++col)
-        vp->v_text[col] = ' ';
+    for (int col = std::max(vtcol, 0); col < term.t_ncol; ++col) vp->v_text[col] = ' ';
     vtcol = term.t_ncol;
 }
 
@@ -263,4 +263,3 @@ void MOVECURSOR(int row, int col)
     ttcol = col;
     term.t_move(row, col);
 }
-

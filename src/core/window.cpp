@@ -15,15 +15,17 @@
 
 namespace {
 
-int negated(int n) { return n == INT_MIN ? INT_MAX : -n; }
+int negated(int n)
+{
+    return n == INT_MIN ? INT_MAX : -n;
+}
 
 WINDOW* previous_pane(WINDOW* wp)
 {
     if (wp == wheadp)
         return nullptr;
     WINDOW* prev = wheadp;
-    while (prev != nullptr && prev->w_wndp != wp)
-        prev = prev->w_wndp;
+    while (prev != nullptr && prev->w_wndp != wp) prev = prev->w_wndp;
     return prev;
 }
 
@@ -44,16 +46,14 @@ void set_head(WINDOW* wp)
 
 LINE* forward_lines(LINE* lp, LINE* header, int n)
 {
-    for (int i = 0; i < n && lp != header; ++i)
-        lp = lforw(lp);
+    for (int i = 0; i < n && lp != header; ++i) lp = lforw(lp);
     return lp;
 }
 
 // Back n lines, stopping at the first line of the buffer.
 LINE* backward_lines(LINE* lp, LINE* header, int n)
 {
-    for (int i = 0; i < n && lback(lp) != header; ++i)
-        lp = lback(lp);
+    for (int i = 0; i < n && lback(lp) != header; ++i) lp = lback(lp);
     return lp;
 }
 
@@ -115,8 +115,7 @@ int NEXTWIND(int f, int n)
             return FALSE;
         }
         wp = wheadp;
-        while (--n > 0)
-            wp = wp->w_wndp;
+        while (--n > 0) wp = wp->w_wndp;
     } else {
         wp = curwp->w_wndp != nullptr ? curwp->w_wndp : wheadp;
     }
@@ -131,14 +130,16 @@ int PREVWIND(int f, int n)
     WINDOW* wp = previous_pane(curwp);
     if (wp == nullptr) {
         wp = wheadp;
-        while (wp->w_wndp != nullptr)
-            wp = wp->w_wndp;
+        while (wp->w_wndp != nullptr) wp = wp->w_wndp;
     }
     make_current(wp);
     return TRUE;
 }
 
-int MVDNWIND(int f, int n) { return MVUPWIND(f, negated(n)); }
+int MVDNWIND(int f, int n)
+{
+    return MVUPWIND(f, negated(n));
+}
 
 int MVUPWIND(int /*f*/, int n)
 {
@@ -374,16 +375,14 @@ int RESTWND(int /*f*/, int /*n*/)
 int WPOPUP(BUFFER* bp)
 {
     bool shown = false;
-    for (WINDOW* wp = wheadp; wp != nullptr; wp = wp->w_wndp)
-        shown = shown || wp->w_bufp == bp;
+    for (WINDOW* wp = wheadp; wp != nullptr; wp = wp->w_wndp) shown = shown || wp->w_bufp == bp;
     if (!shown) {
         if (popflag)
             return POP(bp);
         if (wheadp->w_wndp == nullptr && SPLITWIND(FALSE, 0) == FALSE)
             return FALSE;
         WINDOW* wp = wheadp;
-        while (wp == curwp)
-            wp = wp->w_wndp;
+        while (wp == curwp) wp = wp->w_wndp;
         if (wp->w_bufp != bp) {
             leave_buffer(wp);
             wp->w_bufp = bp;
@@ -420,8 +419,7 @@ int NEWSIZE(int f, int n)
         return TRUE;
     if (n > current_rows) {
         WINDOW* last = wheadp;
-        while (last->w_wndp != nullptr)
-            last = last->w_wndp;
+        while (last->w_wndp != nullptr) last = last->w_wndp;
         last->w_ntrows = n - last->w_toprow - 1;
         last->w_flag |= WIN_HARD | WIN_MODE;
     } else {
@@ -446,8 +444,7 @@ int NEWSIZE(int f, int n)
         }
         // The last pane kept reaches down to the new last mode line.
         WINDOW* last = wheadp;
-        while (last->w_wndp != nullptr)
-            last = last->w_wndp;
+        while (last->w_wndp != nullptr) last = last->w_wndp;
         if (last->w_toprow + last->w_ntrows + 1 != n) {
             last->w_ntrows = n - last->w_toprow - 1;
             last->w_flag |= WIN_HARD | WIN_MODE;
@@ -504,16 +501,14 @@ int GETWPOS()
 int GETCWNUM()
 {
     int number = 1;
-    for (WINDOW* wp = wheadp; wp != nullptr && wp != curwp; wp = wp->w_wndp)
-        ++number;
+    for (WINDOW* wp = wheadp; wp != nullptr && wp != curwp; wp = wp->w_wndp) ++number;
     return number;
 }
 
 int GETTWNUM()
 {
     int count = 0;
-    for (WINDOW* wp = wheadp; wp != nullptr; wp = wp->w_wndp)
-        ++count;
+    for (WINDOW* wp = wheadp; wp != nullptr; wp = wp->w_wndp) ++count;
     return count;
 }
 

@@ -5,13 +5,13 @@
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
+#include <langinfo.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
-#include <langinfo.h>
 
 namespace tty::curses_io {
 namespace {
@@ -29,10 +29,9 @@ constexpr int alt_flags = 0x40;
 
 // Code page 1252 for 0x80-0x9F; the undefined codes show as the replacement character.
 constexpr wchar_t cp1252_high[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
 // Attributes and colour pair for a palette pair.
 void color_attrs(int fg, int bg, attr_t& attrs, int& pair)
@@ -109,8 +108,8 @@ int extended_key_char(const char* name, int& flags)
         int c;
     };
     static constexpr Named table[] = {
-        {"kUP", 'P'}, {"kDN", 'N'}, {"kLFT", 'B'}, {"kRIT", 'F'}, {"kHOM", '<'},
-        {"kEND", '>'}, {"kPRV", 'Z'}, {"kNXT", 'V'}, {"kIC", 'C'}, {"kDC", 'D'},
+        {"kUP", 'P'},  {"kDN", 'N'},  {"kLFT", 'B'}, {"kRIT", 'F'}, {"kHOM", '<'},
+        {"kEND", '>'}, {"kPRV", 'Z'}, {"kNXT", 'V'}, {"kIC", 'C'},  {"kDC", 'D'},
     };
     for (const Named& entry : table) {
         std::size_t len = std::strlen(entry.prefix);
@@ -144,8 +143,8 @@ Key mouse_event()
         int c;
     };
     static constexpr Button buttons[] = {
-        {BUTTON1_PRESSED, 'a'}, {BUTTON1_RELEASED, 'b'}, {BUTTON2_PRESSED, 'c'},
-        {BUTTON2_RELEASED, 'd'}, {BUTTON3_PRESSED, 'e'}, {BUTTON3_RELEASED, 'f'},
+        {BUTTON1_PRESSED, 'a'},       {BUTTON1_RELEASED, 'b'}, {BUTTON2_PRESSED, 'c'},
+        {BUTTON2_RELEASED, 'd'},      {BUTTON3_PRESSED, 'e'},  {BUTTON3_RELEASED, 'f'},
         {REPORT_MOUSE_POSITION, 'm'},
     };
     int c = 0;
@@ -176,50 +175,106 @@ Key translate(int key)
     int flags = fn_flags;
     int c = 0;
     switch (key) {
-    case KEY_BACKSPACE: return {KeyKind::byte, 0, 8};
-    case KEY_ENTER: return {KeyKind::byte, 0, 13};
-    case KEY_BTAB: return {KeyKind::byte, 0, 9};  // Shift+Tab is a tab, as in the desktop front end
-    case KEY_RESIZE: return {KeyKind::resize, 0, 0};
-    case KEY_MOUSE: return mouse_event();
-    case KEY_PPAGE: c = 'Z'; break;
-    case KEY_NPAGE: c = 'V'; break;
-    case KEY_END: c = '>'; break;
-    case KEY_HOME: c = '<'; break;
-    case KEY_LEFT: c = 'B'; break;
-    case KEY_UP: c = 'P'; break;
-    case KEY_RIGHT: c = 'F'; break;
-    case KEY_DOWN: c = 'N'; break;
-    case KEY_IC: c = 'C'; break;
-    case KEY_DC: c = 'D'; break;
-    case KEY_SLEFT: c = 'B'; flags |= shift_flags; break;
-    case KEY_SRIGHT: c = 'F'; flags |= shift_flags; break;
-    case KEY_SHOME: c = '<'; flags |= shift_flags; break;
-    case KEY_SEND: c = '>'; flags |= shift_flags; break;
-    case KEY_SIC: c = 'C'; flags |= shift_flags; break;
-    case KEY_SDC: c = 'D'; flags |= shift_flags; break;
-    case KEY_SPREVIOUS: c = 'Z'; flags |= shift_flags; break;
-    case KEY_SNEXT: c = 'V'; flags |= shift_flags; break;
-    case KEY_SR: c = 'P'; flags |= shift_flags; break;
-    case KEY_SF: c = 'N'; flags |= shift_flags; break;
-    default:
-        if (key >= KEY_F(1) && key <= KEY_F(58)) {
-            // F1..F10, then again with Shift (13-22), Ctrl (25-34), Ctrl+Shift (37-46), Alt (49-58).
-            int number = key - KEY_F(0);
-            int group = (number - 1) / 12;
-            int index = (number - 1) % 12;  // F11 and F12 are not taken
-            if (index > 9)
-                return {KeyKind::ignored, 0, 0};
-            static constexpr int group_flags[5] = {0, shift_flags, ctrl_flags,
-                                                   ctrl_flags | shift_flags, alt_flags};
-            flags |= group_flags[group];
-            c = index == 9 ? '0' : '1' + index;
+        case KEY_BACKSPACE:
+            return {KeyKind::byte, 0, 8};
+        case KEY_ENTER:
+            return {KeyKind::byte, 0, 13};
+        case KEY_BTAB:
+            return {KeyKind::byte, 0, 9};  // Shift+Tab is a tab, as in the desktop front end
+        case KEY_RESIZE:
+            return {KeyKind::resize, 0, 0};
+        case KEY_MOUSE:
+            return mouse_event();
+        case KEY_PPAGE:
+            c = 'Z';
             break;
-        }
-        if (const char* name = keyname(key))
-            c = extended_key_char(name, flags);
-        if (c == 0)
-            return {KeyKind::ignored, 0, 0};
-        break;
+        case KEY_NPAGE:
+            c = 'V';
+            break;
+        case KEY_END:
+            c = '>';
+            break;
+        case KEY_HOME:
+            c = '<';
+            break;
+        case KEY_LEFT:
+            c = 'B';
+            break;
+        case KEY_UP:
+            c = 'P';
+            break;
+        case KEY_RIGHT:
+            c = 'F';
+            break;
+        case KEY_DOWN:
+            c = 'N';
+            break;
+        case KEY_IC:
+            c = 'C';
+            break;
+        case KEY_DC:
+            c = 'D';
+            break;
+        case KEY_SLEFT:
+            c = 'B';
+            flags |= shift_flags;
+            break;
+        case KEY_SRIGHT:
+            c = 'F';
+            flags |= shift_flags;
+            break;
+        case KEY_SHOME:
+            c = '<';
+            flags |= shift_flags;
+            break;
+        case KEY_SEND:
+            c = '>';
+            flags |= shift_flags;
+            break;
+        case KEY_SIC:
+            c = 'C';
+            flags |= shift_flags;
+            break;
+        case KEY_SDC:
+            c = 'D';
+            flags |= shift_flags;
+            break;
+        case KEY_SPREVIOUS:
+            c = 'Z';
+            flags |= shift_flags;
+            break;
+        case KEY_SNEXT:
+            c = 'V';
+            flags |= shift_flags;
+            break;
+        case KEY_SR:
+            c = 'P';
+            flags |= shift_flags;
+            break;
+        case KEY_SF:
+            c = 'N';
+            flags |= shift_flags;
+            break;
+        default:
+            if (key >= KEY_F(1) && key <= KEY_F(58)) {
+                // F1..F10, then again with Shift (13-22), Ctrl (25-34), Ctrl+Shift (37-46), Alt
+                // (49-58).
+                int number = key - KEY_F(0);
+                int group = (number - 1) / 12;
+                int index = (number - 1) % 12;  // F11 and F12 are not taken
+                if (index > 9)
+                    return {KeyKind::ignored, 0, 0};
+                static constexpr int group_flags[5] = {0, shift_flags, ctrl_flags,
+                                                       ctrl_flags | shift_flags, alt_flags};
+                flags |= group_flags[group];
+                c = index == 9 ? '0' : '1' + index;
+                break;
+            }
+            if (const char* name = keyname(key))
+                c = extended_key_char(name, flags);
+            if (c == 0)
+                return {KeyKind::ignored, 0, 0};
+            break;
     }
     return {KeyKind::flagged, flags, c};
 }
@@ -262,9 +317,18 @@ void close()
     curses_open = false;
 }
 
-bool active() { return curses_open; }
-int lines() { return LINES; }
-int cols() { return COLS; }
+bool active()
+{
+    return curses_open;
+}
+int lines()
+{
+    return LINES;
+}
+int cols()
+{
+    return COLS;
+}
 
 void beep()
 {
@@ -278,7 +342,10 @@ void cursor_visible(bool visible)
         curs_set(visible ? 1 : 0);
 }
 
-void erase_all() { erase(); }
+void erase_all()
+{
+    erase();
+}
 
 void clear_row(int row)
 {
@@ -330,8 +397,7 @@ void paint_cells(int row, const char* text, int ncol, int fg, int bg, int left, 
         int width = len > 0 ? wcwidth(wc) : -1;
         if (len > 0 && width >= 1 && width <= len) {
             put_cell(row, col, wc, attrs, pair);
-            for (int i = width; i < len; ++i)
-                put_cell(row, col + i, L' ', attrs, pair);
+            for (int i = width; i < len; ++i) put_cell(row, col + i, L' ', attrs, pair);
             remember(col, wc, attrs);
             col += len;
             continue;
@@ -346,14 +412,14 @@ void paint_cells(int row, const char* text, int ncol, int fg, int bg, int left, 
             }
             last[used] = wc;
             last[used + 1] = L'\0';
-            for (int i = 0; i < len; ++i)
-                put_cell(row, col + i, L' ', attrs, pair);
+            for (int i = 0; i < len; ++i) put_cell(row, col + i, L' ', attrs, pair);
             put_cell(row, last_col, last, last_attrs, pair);
             col += len;
             continue;
         }
         last_col = -1;
-        put_cell(row, col++, b < 0xA0 ? cp1252_high[b - 0x80] : static_cast<wchar_t>(b), attrs, pair);
+        put_cell(row, col++, b < 0xA0 ? cp1252_high[b - 0x80] : static_cast<wchar_t>(b), attrs,
+                 pair);
     }
 }
 
@@ -372,7 +438,10 @@ void set_palette_entry(int i, int red, int green, int blue)
                static_cast<short>(green * 1000 / 255), static_cast<short>(blue * 1000 / 255));
 }
 
-void show() { refresh(); }
+void show()
+{
+    refresh();
+}
 
 void redraw_later()
 {

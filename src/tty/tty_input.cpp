@@ -1,17 +1,16 @@
 // Input of the terminal front end: keys read from curses become bytes of the input queue (a plain
 // byte, or 0, flags, character for a special key), pauses keep taking keys, terminal resizes
 // refit the current screen, and termination signals end the editor at the next wait.
-#include "tty/tty_internal.hpp"
-
-#include <algorithm>
-#include <cerrno>
-#include <initializer_list>
-#include <csignal>
-#include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <initializer_list>
 
 #include "display.hpp"
 #include "eval.hpp"
@@ -22,18 +21,19 @@
 #include "records.hpp"
 #include "shell.hpp"
 #include "term.hpp"
-#include "window.hpp"
 #include "tty/tty_curses.hpp"
+#include "tty/tty_internal.hpp"
+#include "window.hpp"
 
 namespace tty {
 namespace {
 
 int signal_pipe[2] = {-1, -1};  // written by the termination-signal handler
 volatile std::sig_atomic_t pending_signal = 0;
-bool resize_pending = false;    // the terminal changed size; the screen follows when idle
-bool mouse_tracking = false;    // a button press was queued and its release is awaited
-int old_col = -1;               // cell of the last mouse move
-int old_row = -1;               //
+bool resize_pending = false;  // the terminal changed size; the screen follows when idle
+bool mouse_tracking = false;  // a button press was queued and its release is awaited
+int old_col = -1;             // cell of the last mouse move
+int old_row = -1;             //
 
 // Queues a mouse event as 0, flags, column, row, letter, as the mouse settings allow.
 void queue_mouse(const curses_io::Key& key)
@@ -71,28 +71,28 @@ void queue_mouse(const curses_io::Key& key)
 void queue_key(const curses_io::Key& key)
 {
     switch (key.kind) {
-    case curses_io::KeyKind::none:
-    case curses_io::KeyKind::ignored:
-        break;
-    case curses_io::KeyKind::byte:
-        if (in_room(1))
-            in_put(key.c);
-        break;
-    case curses_io::KeyKind::flagged:
-        if (in_room(3)) {
-            in_put(0);
-            in_put(key.flags);
-            in_put(key.c);
-        }
-        break;
-    case curses_io::KeyKind::resize:
-        // Until the screen follows, what there is shows cut to the new size.
-        resize_pending = true;
-        repaint_all();
-        break;
-    case curses_io::KeyKind::mouse:
-        queue_mouse(key);
-        break;
+        case curses_io::KeyKind::none:
+        case curses_io::KeyKind::ignored:
+            break;
+        case curses_io::KeyKind::byte:
+            if (in_room(1))
+                in_put(key.c);
+            break;
+        case curses_io::KeyKind::flagged:
+            if (in_room(3)) {
+                in_put(0);
+                in_put(key.flags);
+                in_put(key.c);
+            }
+            break;
+        case curses_io::KeyKind::resize:
+            // Until the screen follows, what there is shows cut to the new size.
+            resize_pending = true;
+            repaint_all();
+            break;
+        case curses_io::KeyKind::mouse:
+            queue_mouse(key);
+            break;
     }
 }
 
@@ -231,15 +231,18 @@ void apply_pending_resize()
 void install_signal_handlers()
 {
     if (signal_pipe[0] < 0 && pipe(signal_pipe) == 0) {
-        for (int fd : signal_pipe)
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        for (int fd : signal_pipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     }
-    struct sigaction sa {};
+    struct sigaction sa
+    {
+    };
     sa.sa_handler = on_termination;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
-    struct sigaction fatal {};
+    struct sigaction fatal
+    {
+    };
     fatal.sa_handler = on_fatal;
     sigemptyset(&fatal.sa_mask);
     fatal.sa_flags = SA_RESETHAND;

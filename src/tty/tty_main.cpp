@@ -1,13 +1,12 @@
 // Entry of the terminal front end and its shell services: questions on the message line, the busy
 // notice, and giving the terminal back on every way out.
-#include "tty/tty.hpp"
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <exception>
-#include <unistd.h>
 
 #include "display.hpp"
 #include "exec_internal.hpp"
@@ -17,6 +16,7 @@
 #include "records.hpp"
 #include "shell.hpp"
 #include "term.hpp"
+#include "tty/tty.hpp"
 #include "tty/tty_curses.hpp"
 #include "tty/tty_internal.hpp"
 
@@ -64,8 +64,7 @@ int tty_yesno(const char* prompt)
 int tty_abort(const char* message)
 {
     ScopedValue keep{discmd, TRUE};
-    while (*message == '%')
-        ++message;
+    while (*message == '%') ++message;
     mlwrite("%s Abort KavroWrite ? (y/n) ", message);
     if (read_answer() == TRUE) {
         eexitval = -1;
@@ -118,7 +117,10 @@ int tty_palette(const char* palette)
     return TRUE;
 }
 
-void restore_at_exit() { tty::close_terminal(); }
+void restore_at_exit()
+{
+    tty::close_terminal();
+}
 
 void restore_and_terminate()
 {
@@ -131,9 +133,10 @@ void restore_and_terminate()
 int tty_main(int argc, char** argv)
 {
     if (!isatty(0) || !isatty(1)) {
-        std::fputs("kavrowrite: the terminal front end needs a terminal on standard input and "
-                   "output; use --batch to run without one\n",
-                   stderr);
+        std::fputs(
+            "kavrowrite: the terminal front end needs a terminal on standard input and "
+            "output; use --batch to run without one\n",
+            stderr);
         return 2;
     }
     tty::install_driver();

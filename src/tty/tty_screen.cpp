@@ -2,8 +2,6 @@
 // changed, and painting copies those rows from the screen's physical rows (and the message line
 // from its cells) into curses, which sends only the differences. Bytes 128-255 are shown as UTF-8
 // characters where they form one (in a UTF-8 locale); no control or C1 byte reaches the terminal.
-#include "tty/tty_internal.hpp"
-
 #include <algorithm>
 #include <vector>
 
@@ -13,18 +11,19 @@
 #include "msgline.hpp"
 #include "records.hpp"
 #include "term.hpp"
-#include "window.hpp"
 #include "tty/tty_curses.hpp"
+#include "tty/tty_internal.hpp"
+#include "window.hpp"
 
 namespace tty {
 namespace {
 
-SCREEN* io_screen = nullptr;  // the screen receiving output
-bool on_message_line = true;  // output goes to the message line
-int out_row = 0;              // output cursor in the screen
-int out_col = 0;              //
-int fore_color = 7;           // colours set by t_setfor / t_setback
-int back_color = 0;           //
+SCREEN* io_screen = nullptr;     // the screen receiving output
+bool on_message_line = true;     // output goes to the message line
+int out_row = 0;                 // output cursor in the screen
+int out_col = 0;                 //
+int fore_color = 7;              // colours set by t_setfor / t_setback
+int back_color = 0;              //
 SCREEN* shown_screen = nullptr;  // the screen the terminal shows
 std::vector<char> dirty_rows;    // rows of the shown screen to paint again
 bool message_dirty = true;       // the message line is to be painted again
@@ -42,7 +41,8 @@ void paint_too_small()
 {
     curses_io::erase_all();
     const char notice[] = "Terminal too small";
-    curses_io::paint_cells(0, notice, std::min<int>(sizeof(notice) - 1, curses_io::cols()), 7, 0, 999, 0);
+    curses_io::paint_cells(0, notice, std::min<int>(sizeof(notice) - 1, curses_io::cols()), 7, 0,
+                           999, 0);
     curses_io::place_cursor(0, 0);
     curses_io::show();
     everything_dirty = true;
@@ -86,7 +86,10 @@ int t_close_tty()
     return 0;
 }
 
-int t_nop() { return 0; }
+int t_nop()
+{
+    return 0;
+}
 
 int t_putchar_tty(int c)
 {
@@ -159,8 +162,14 @@ int t_beep_tty()
     return 0;
 }
 
-int t_rev_tty(int) { return 0; }
-int t_rez_tty(const char*) { return TRUE; }
+int t_rev_tty(int)
+{
+    return 0;
+}
+int t_rez_tty(const char*)
+{
+    return TRUE;
+}
 
 int t_setfor_tty(int color)
 {
@@ -221,7 +230,10 @@ int t_topscr_tty(SCREEN* sp)
 
 }  // namespace
 
-bool is_open() { return curses_io::active(); }
+bool is_open()
+{
+    return curses_io::active();
+}
 
 bool open_terminal()
 {
@@ -234,11 +246,23 @@ bool open_terminal()
     return true;
 }
 
-void close_terminal() { curses_io::close(); }
+void close_terminal()
+{
+    curses_io::close();
+}
 
-int screen_rows() { return std::clamp(curses_io::lines() - 1, 2, term.t_mrow); }
-int screen_cols() { return std::clamp(curses_io::cols(), 10, term.t_mcol); }
-bool too_small() { return curses_io::active() && (curses_io::lines() < 3 || curses_io::cols() < 10); }
+int screen_rows()
+{
+    return std::clamp(curses_io::lines() - 1, 2, term.t_mrow);
+}
+int screen_cols()
+{
+    return std::clamp(curses_io::cols(), 10, term.t_mcol);
+}
+bool too_small()
+{
+    return curses_io::active() && (curses_io::lines() < 3 || curses_io::cols() < 10);
+}
 
 void repaint_all()
 {
@@ -276,7 +300,8 @@ void paint()
             if (pp->v_flag & VID_NEW) {
                 curses_io::clear_row(row);
             } else {
-                curses_io::paint_cells(row, pp->v_text, cols, pp->v_fcolor, pp->v_bcolor, pp->v_left, pp->v_right);
+                curses_io::paint_cells(row, pp->v_text, cols, pp->v_fcolor, pp->v_bcolor,
+                                       pp->v_left, pp->v_right);
             }
             dirty_rows[static_cast<std::size_t>(row)] = 0;
         }

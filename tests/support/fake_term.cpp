@@ -11,7 +11,8 @@ namespace {
 
 TERM under{};  // the driver being recorded
 std::vector<Call> log;
-std::vector<std::string> grid;  // term.t_mrow + 1 rows of term.t_mcol cells; the last is the message line
+std::vector<std::string>
+    grid;  // term.t_mrow + 1 rows of term.t_mcol cells; the last is the message line
 int row = 0;
 int col = 0;
 
@@ -126,13 +127,20 @@ void install()
     term.t_selscr = r_selscr;
 }
 
-void clear_calls() { log.clear(); }
+void clear_calls()
+{
+    log.clear();
+}
 
-const std::vector<Call>& calls() { return log; }
+const std::vector<Call>& calls()
+{
+    return log;
+}
 
 int count(const std::string& op)
 {
-    return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const Call& c) { return c.op == op; }));
+    return static_cast<int>(
+        std::count_if(log.begin(), log.end(), [&](const Call& c) { return c.op == op; }));
 }
 
 std::string sent_text()
@@ -154,8 +162,7 @@ std::string picture()
         text += cut;
         text += '\n';
     };
-    for (int r = 0; r < term.t_nrow; ++r)
-        add(grid[static_cast<std::size_t>(r)], term.t_ncol);
+    for (int r = 0; r < term.t_nrow; ++r) add(grid[static_cast<std::size_t>(r)], term.t_ncol);
     add(grid[static_cast<std::size_t>(term.t_mrow)], 128);
     return text;
 }

@@ -1,6 +1,10 @@
 // Key names, binding-table lookups and changes, the binding commands driven by piped keys, the
 // support-file search and the start-up file's ownership check.
+#include "bind.hpp"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -10,13 +14,10 @@
 #include <fstream>
 #include <set>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include "batch/batch.hpp"
-#include "bind.hpp"
 #include "buffer.hpp"
 #include "char.hpp"
 #include "editor_fixture.hpp"
@@ -42,7 +43,7 @@ int count_beep()
 // each test, so that one test's bindings never leak into the next.
 class BindTest : public ::testing::Test
 {
-protected:
+   protected:
     void SetUp() override
     {
         std::memcpy(saved_keytab.data(), keytab, sizeof(keytab));
@@ -77,8 +78,7 @@ protected:
     static int used_slots()
     {
         int i = 0;
-        while (keytab[i].k_type != BIND_NONE)
-            ++i;
+        while (keytab[i].k_type != BIND_NONE) ++i;
         return i;
     }
 
@@ -131,10 +131,22 @@ TEST(KeyNames, PrintAndParseEachOther)
         int code;
     };
     const Case cases[] = {
-        {"^X^F", 0x0546},      {"M-X", 0x0258},       {"^@", KEY_CTRL | ' '}, {"S-FNC", 0x2843},
-        {"MS^m", 0x116D},      {"A-S", 0x4053},       {"^X", 0x0158},         {"^X^", 0x045E},
-        {"^X@", 0x0440},       {"^X ", 0x0420},       {"FN^B", 0x0942},       {"^?", 0x013F},
-        {"M- ", 0x0220},       {"^[", 0x015B},        {"a", 'a'},             {"^", '^'},
+        {"^X^F", 0x0546},
+        {"M-X", 0x0258},
+        {"^@", KEY_CTRL | ' '},
+        {"S-FNC", 0x2843},
+        {"MS^m", 0x116D},
+        {"A-S", 0x4053},
+        {"^X", 0x0158},
+        {"^X^", 0x045E},
+        {"^X@", 0x0440},
+        {"^X ", 0x0420},
+        {"FN^B", 0x0942},
+        {"^?", 0x013F},
+        {"M- ", 0x0220},
+        {"^[", 0x015B},
+        {"a", 'a'},
+        {"^", '^'},
         {"^XA-S-MSM-FN^x", 0x7F78},  // every prefix at once: the longest name
     };
     for (const Case& c : cases) {
@@ -153,17 +165,17 @@ TEST(KeyNames, ParsingFoldsAndRefuses)
         int code;  // -1: not one key's name
     };
     const Case cases[] = {
-        {"M-x", 0x0258},             // a meta letter is upper-cased
-        {"^Xf", 0x0446},             // so is a ^X letter
-        {"^a", 0x0161},              // a control letter keeps its case
-        {"S-FNc", 0x2863},           // shifted function keys keep theirs
-        {"\x01", 0x0141},            // a raw control character
-        {"M-\x06", 0x0346},          //
-        {"", -1},                    // nothing
-        {"hello", -1},               // text after the key
-        {"^X^FF", -1},               //
-        {"M-", -1},                  // a prefix without its key
-        {"FN", -1},                  //
+        {"M-x", 0x0258},     // a meta letter is upper-cased
+        {"^Xf", 0x0446},     // so is a ^X letter
+        {"^a", 0x0161},      // a control letter keeps its case
+        {"S-FNc", 0x2863},   // shifted function keys keep theirs
+        {"\x01", 0x0141},    // a raw control character
+        {"M-\x06", 0x0346},  //
+        {"", -1},            // nothing
+        {"hello", -1},       // text after the key
+        {"^X^FF", -1},       //
+        {"M-", -1},          // a prefix without its key
+        {"FN", -1},          //
         {std::string(10000, 'a'), -1},
         {std::string(5000, 'M') + "-x", -1},
     };
@@ -174,8 +186,7 @@ TEST(KeyNames, ParsingFoldsAndRefuses)
 
     // Junk of every byte value parses or is refused without reading past its end.
     std::string junk;
-    for (int i = 0; i < 10000; ++i)
-        junk += static_cast<char>(1 + (i * 37) % 255);
+    for (int i = 0; i < 10000; ++i) junk += static_cast<char>(1 + (i * 37) % 255);
     for (std::size_t len : {1u, 2u, 3u, 4u, 15u, 16u, 10000u}) {
         std::string name = junk.substr(0, len);
         int code = STOCK(name.c_str());
@@ -237,7 +248,8 @@ TEST_F(BindTest, SetkeyBindsCommandsProceduresOrNothing)
         EXPECT_EQ(setkey(&hook, bad.c_str()), FALSE);
         EXPECT_EQ(hook.k_ptr.buf, proc) << "a failed setting leaves the hook as it was";
     }
-    EXPECT_EQ(take_messages(), (std::vector<std::string>{"[No such function]", "[No such function]"}));
+    EXPECT_EQ(take_messages(),
+              (std::vector<std::string>{"[No such function]", "[No such function]"}));
 
     EXPECT_EQ(setkey(&hook, ""), TRUE);
     EXPECT_EQ(hook.k_type, BIND_NONE);
@@ -309,7 +321,12 @@ TEST_F(BindTest, NewMetaKeyIsAPrefixAndTheSearchTerminator)
     ASSERT_EQ(run_command(BINDTOKEY, "meta-prefix\r\x01"), TRUE);
     EXPECT_EQ(sterm, KEY_CTRL | 'A');
     EXPECT_EQ(isterm, KEY_CTRL | 'A');
-    batch_set_input("\x01" "f" "\x1b" "f" "\x01\x06");
+    batch_set_input(
+        "\x01"
+        "f"
+        "\x1b"
+        "f"
+        "\x01\x06");
     EXPECT_EQ(GETCMD(), KEY_META | 'F');
     EXPECT_EQ(GETCMD(), KEY_META | 'F') << "the old meta key still works";
     EXPECT_EQ(GETCMD(), KEY_META | KEY_CTRL | 'F');
@@ -442,7 +459,7 @@ TEST_F(BindTest, AproposListsMatchingCommandsWithTheirKeys)
 // working directory, HOME and PATH are put back afterwards.
 class FileSearchTest : public BindTest
 {
-protected:
+   protected:
     void SetUp() override
     {
         BindTest::SetUp();
@@ -452,8 +469,7 @@ protected:
         char templ[] = "/tmp/kavro-bind-XXXXXX";
         ASSERT_NE(mkdtemp(templ), nullptr);
         root = templ;
-        for (const char* dir : {"home", "work", "bin"})
-            fs::create_directories(root / dir);
+        for (const char* dir : {"home", "work", "bin"}) fs::create_directories(root / dir);
         setenv("HOME", (root / "home").c_str(), 1);
         setenv("PATH", ("/nonexistent::" + (root / "bin").string()).c_str(), 1);
         fs::current_path(root / "work");
@@ -569,7 +585,8 @@ TEST_F(FileSearchTest, HelpWithoutItsFileSaysSo)
 
 TEST_F(FileSearchTest, ShippedStartupFileRunsCleanly)
 {
-    fs::path rc = fs::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "kavro.rc";
+    fs::path rc =
+        fs::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "kavro.rc";
     ASSERT_TRUE(fs::exists(rc)) << rc;
     UNBINDCHAR(KEY_FN | '1');
     take_messages();

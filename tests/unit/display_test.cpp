@@ -2,6 +2,8 @@
 // row, the same picture as a full redraw), how rows are built from lines (control and 8-bit
 // characters, tabs, cut lines, both horizontal-scroll styles, reframing), mode lines, the
 // message formatter, the pop-up display and the message history.
+#include "display.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,7 +14,6 @@
 
 #include "batch/batch.hpp"
 #include "buffer.hpp"
-#include "display.hpp"
 #include "editor_fixture.hpp"
 #include "fake_term.hpp"
 #include "globals.hpp"
@@ -28,13 +29,15 @@ std::vector<std::string> shown_rows()
     std::vector<std::string> rows;
     std::istringstream in(fake_term::picture());
     std::string line;
-    while (std::getline(in, line))
-        rows.push_back(line);
+    while (std::getline(in, line)) rows.push_back(line);
     rows.pop_back();
     return rows;
 }
 
-std::string shown_row(int row) { return shown_rows().at(static_cast<std::size_t>(row)); }
+std::string shown_row(int row)
+{
+    return shown_rows().at(static_cast<std::size_t>(row));
+}
 
 std::string physical_row(int row)
 {
@@ -44,7 +47,10 @@ std::string physical_row(int row)
     return text;
 }
 
-std::string message_line() { return ml_text(); }
+std::string message_line()
+{
+    return ml_text();
+}
 
 void draw()
 {
@@ -59,7 +65,7 @@ void redraw_all()
 
 class Display : public ::testing::Test
 {
-protected:
+   protected:
     void SetUp() override
     {
         start_editor(24, 80);
@@ -126,8 +132,8 @@ TEST_F(Display, ShorteningALineErasesOrWritesBlanks)
     struct Case
     {
         const char* name;
-        int keep;          // characters left of "abcdefghijkl"
-        bool erases;       // a run of more than three blanks is erased to the end of the line
+        int keep;     // characters left of "abcdefghijkl"
+        bool erases;  // a run of more than three blanks is erased to the end of the line
     };
     const Case cases[] = {{"many gone", 2, true}, {"three gone", 9, false}};
     for (const Case& c : cases) {
@@ -142,7 +148,8 @@ TEST_F(Display, ShorteningALineErasesOrWritesBlanks)
         curwp->w_flag |= WIN_EDIT;
         draw();
         EXPECT_EQ(fake_term::count("eeol") > 0, c.erases);
-        EXPECT_EQ(shown_row(0), std::string("abcdefghijkl").substr(0, static_cast<std::size_t>(c.keep)));
+        EXPECT_EQ(shown_row(0),
+                  std::string("abcdefghijkl").substr(0, static_cast<std::size_t>(c.keep)));
     }
 }
 
@@ -151,7 +158,8 @@ TEST_F(Display, IncrementalUpdatesEqualAFullRedraw)
 {
     std::vector<std::string> lines;
     for (int i = 0; i < 60; ++i)
-        lines.push_back("line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 7) * 9, '-') + "|");
+        lines.push_back("line " + std::to_string(i) +
+                        std::string(static_cast<std::size_t>(i % 7) * 9, '-') + "|");
     set_text(lines);
     redraw_all();
     struct Case
@@ -161,17 +169,24 @@ TEST_F(Display, IncrementalUpdatesEqualAFullRedraw)
     };
     const Case cases[] = {
         {"typing", "abc def"},
-        {"down and type", "\x0e\x0e\x0e" "xyz"},
+        {"down and type",
+         "\x0e\x0e\x0e"
+         "xyz"},
         {"page down", "\x16"},
         {"delete", "\x04\x04\x04"},
         {"long line", std::string(100, 'w')},
         {"back to start", "\x01"},
-        {"split and move", "\x18" "2\x0e\x0e" "k\x18o"},
+        {"split and move",
+         "\x18"
+         "2\x0e\x0e"
+         "k\x18o"},
         {"new lines", "\r\r\r"},
         {"scroll back", "\x1bv"},
         {"tab", "\tq\t"},
         {"control character", "\x11\x01"},
-        {"only window", "\x18" "1"},
+        {"only window",
+         "\x18"
+         "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,7 +194,8 @@ TEST_F(Display, IncrementalUpdatesEqualAFullRedraw)
         draw();
         std::vector<std::string> incremental = shown_rows();
         for (int row = 0; row < term.t_nrow; ++row)
-            EXPECT_EQ(incremental[static_cast<std::size_t>(row)], physical_row(row)) << "row " << row;
+            EXPECT_EQ(incremental[static_cast<std::size_t>(row)], physical_row(row))
+                << "row " << row;
         redraw_all();
         EXPECT_EQ(shown_rows(), incremental);
     }
@@ -219,15 +235,17 @@ TEST_F(Display, CharactersAreDrawnAsSpecified)
 // with tabs and control characters cut where the column falls.
 TEST_F(Display, ScrolledRowsShowTheCellsFromTheFirstColumn)
 {
-    const std::string text = std::string("\tab\x01" "cd\tef\x7fgh\t") + std::string(100, 'x');
+    const std::string text = std::string(
+                                 "\tab\x01"
+                                 "cd\tef\x7fgh\t") +
+                             std::string(100, 'x');
     std::string cells;  // the line as an unscrolled row would show it, without a right edge
     std::vector<int> start_col;
     for (char ch : text) {
         start_col.push_back(static_cast<int>(cells.size()));
         auto c = static_cast<unsigned char>(ch);
         if (c == '\t') {
-            do
-                cells += ' ';
+            do cells += ' ';
             while (cells.size() % 8 != 0);
         } else if (c < 0x20 || c == 0x7f) {
             cells += '^';
@@ -242,8 +260,7 @@ TEST_F(Display, ScrolledRowsShowTheCellsFromTheFirstColumn)
         set_text({text});
         curwp->w_fcol = fcol;
         int off = 0;
-        while (start_col[static_cast<std::size_t>(off)] < fcol + 4)
-            ++off;
+        while (start_col[static_cast<std::size_t>(off)] < fcol + 4) ++off;
         curwp->w_doto = off;
         redraw_all();
         ASSERT_EQ(curwp->w_fcol, fcol);
@@ -281,8 +298,7 @@ TEST_F(Display, HorizontalScrollOfTheDotLineOnly)
 {
     hscroll = FALSE;
     std::string wide;
-    for (int i = 0; i < 200; ++i)
-        wide += static_cast<char>('a' + i % 26);
+    for (int i = 0; i < 200; ++i) wide += static_cast<char>('a' + i % 26);
     set_text({wide, "short"});
     redraw_all();
     curwp->w_doto = 100;
@@ -316,16 +332,12 @@ TEST_F(Display, RedrawDisplayPutsTheDotOnTheAskedRow)
         int row;  // of the dot's line within the 22-row pane
     };
     const Case cases[] = {
-        {"top", TRUE, 1, 0},
-        {"third", TRUE, 3, 2},
-        {"bottom", TRUE, -1, 21},
-        {"above bottom", TRUE, -2, 20},
-        {"centre", FALSE, 1, 11},
-        {"beyond bottom", TRUE, 40, 21},
+        {"top", TRUE, 1, 0},      {"third", TRUE, 3, 2},
+        {"bottom", TRUE, -1, 21}, {"above bottom", TRUE, -2, 20},
+        {"centre", FALSE, 1, 11}, {"beyond bottom", TRUE, 40, 21},
     };
     std::vector<std::string> lines;
-    for (int i = 0; i < 100; ++i)
-        lines.push_back("L" + std::to_string(i));
+    for (int i = 0; i < 100; ++i) lines.push_back("L" + std::to_string(i));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         set_text(lines);
@@ -341,8 +353,7 @@ TEST_F(Display, RedrawDisplayPutsTheDotOnTheAskedRow)
 TEST_F(Display, SmoothScrollingMovesByTheFewestLines)
 {
     std::vector<std::string> lines;
-    for (int i = 0; i < 100; ++i)
-        lines.push_back("L" + std::to_string(i));
+    for (int i = 0; i < 100; ++i) lines.push_back("L" + std::to_string(i));
     set_text(lines);
     sscroll = TRUE;
     redraw_all();
@@ -410,7 +421,8 @@ TEST_F(Display, OnlyTheLowestPaneShowsTheTime)
     lasttime[0] = '\0';
     UPMODE();
     redraw_all();
-    ASSERT_TRUE(std::regex_match(std::string(lasttime), std::regex("[0-9][0-9]:[0-9][0-9]"))) << lasttime;
+    ASSERT_TRUE(std::regex_match(std::string(lasttime), std::regex("[0-9][0-9]:[0-9][0-9]")))
+        << lasttime;
     const std::string stamp = std::string("[") + lasttime + "] ";
     int shown = 0;
     int pane = 0;
@@ -539,8 +551,7 @@ TEST_F(Display, PopUpPagesWithMore)
 {
     BUFFER* bp = BFIND("[long]", TRUE, BUF_INVISIBLE);
     std::vector<std::string> lines;
-    for (int i = 0; i < 30; ++i)
-        lines.push_back("item " + std::to_string(i));
+    for (int i = 0; i < 30; ++i) lines.push_back("item " + std::to_string(i));
     fill_buffer(bp, lines);
     batch_set_input(" x");
     POP(bp);
@@ -556,8 +567,7 @@ TEST_F(Display, PopUpOfAnExactlyFullPageWaits)
 {
     BUFFER* bp = BFIND("[full]", TRUE, BUF_INVISIBLE);
     std::vector<std::string> lines;
-    for (int i = 0; i < term.t_nrow - 3; ++i)
-        lines.push_back("entry " + std::to_string(i));
+    for (int i = 0; i < term.t_nrow - 3; ++i) lines.push_back("entry " + std::to_string(i));
     fill_buffer(bp, lines);
     batch_set_input("z");
     POP(bp);
@@ -597,8 +607,7 @@ TEST_F(Display, MessageHistoryKeepsTheLastSeven)
     std::vector<std::string> rows = shown_rows();
     EXPECT_EQ(rows[0], "KavroWrite - Message history");
     std::vector<std::string> expected;
-    for (int i = 3; i <= 9; ++i)
-        expected.push_back("message " + std::to_string(i));
+    for (int i = 3; i <= 9; ++i) expected.push_back("message " + std::to_string(i));
     EXPECT_EQ(std::vector<std::string>(rows.begin() + 1, rows.begin() + 8), expected);
     EXPECT_EQ(rows[8], std::string(42, '-'));
     EXPECT_TRUE(ml_take_history().empty());

@@ -1,6 +1,8 @@
 // The key reader and the prompts: key codes from raw units, keyboard-macro recording and
 // playback, prefixed command keys, string editing with its echo, name completion and file-name
 // completion, all driven by piped input units.
+#include "input.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,7 +16,6 @@
 #include "buffer.hpp"
 #include "editor_fixture.hpp"
 #include "globals.hpp"
-#include "input.hpp"
 #include "main.hpp"
 #include "shell.hpp"
 #include "term.hpp"
@@ -42,7 +43,7 @@ constexpr int enter = KEY_CTRL | 'M';
 
 class InputTest : public ::testing::Test
 {
-protected:
+   protected:
     void SetUp() override
     {
         start_editor();
@@ -78,7 +79,10 @@ protected:
     }
 };
 
-std::string fn_key(char c) { return std::string{'\0', static_cast<char>(KEY_FN >> 8), c}; }
+std::string fn_key(char c)
+{
+    return std::string{'\0', static_cast<char>(KEY_FN >> 8), c};
+}
 
 }  // namespace
 
@@ -90,8 +94,7 @@ TEST(KeyCodes, CharacterAndKeyCodeConvertBothWays)
     EXPECT_EQ(CTOEC(0x7F), KEY_CTRL | '?');
     EXPECT_EQ(ECTOC(KEY_META | KEY_CTRL | 'K'), KEY_META | 0x0B);
     EXPECT_EQ(ECTOC(KEY_FN | KEY_SHIFT | 'P'), 'P');
-    for (int c = 0; c <= 0xFF; ++c)
-        EXPECT_EQ(ECTOC(CTOEC(c)), c) << c;
+    for (int c = 0; c <= 0xFF; ++c) EXPECT_EQ(ECTOC(CTOEC(c)), c) << c;
 }
 
 TEST_F(InputTest, RawUnitsBecomeKeyCodes)
@@ -113,7 +116,8 @@ TEST_F(InputTest, RawUnitsBecomeKeyCodes)
         {"ctrl function key", std::string{'\0', 0x09, 'F'}, KEY_FN | KEY_CTRL | 'F', -1, -1},
         {"extended control byte", std::string{'\0', 0x08, 0x02}, KEY_FN | KEY_CTRL | 'B', -1, -1},
         {"mouse press", std::string{'\0', 0x10, 5, 7, 'a'}, KEY_MOUSE | 'a', 5, 7},
-        {"shift mouse move", std::string{'\0', 0x30, 12, 3, 'm'}, KEY_MOUSE | KEY_SHIFT | 'm', 12, 3},
+        {"shift mouse move", std::string{'\0', 0x30, 12, 3, 'm'}, KEY_MOUSE | KEY_SHIFT | 'm', 12,
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,11 +136,17 @@ TEST_F(InputTest, PrefixKeysFoldIntoTheNextKey)
         int code;
     };
     const Case cases[] = {
-        {"\x1b" "f", KEY_META | 'F'},
-        {"\x1b" "F", KEY_META | 'F'},
+        {"\x1b"
+         "f",
+         KEY_META | 'F'},
+        {"\x1b"
+         "F",
+         KEY_META | 'F'},
         {"\x1b\x06", KEY_META | KEY_CTRL | 'F'},
         {"\x18\x06", KEY_CTLX | KEY_CTRL | 'F'},
-        {"\x18" "f", KEY_CTLX | 'F'},
+        {"\x18"
+         "f",
+         KEY_CTLX | 'F'},
         {"\x18" + fn_key('P'), KEY_CTLX | KEY_FN | 'P'},
         {"q", 'q'},
     };
@@ -151,8 +161,7 @@ TEST_F(InputTest, RecordingStopsWithABeepAt255Units)
     kbdmode = KBD_RECORD;
     kbdptr = kbdend = kbdm;
     std::string units(300, 'x');
-    for (int i = 0; i < 300; ++i)
-        units[i] = static_cast<char>('a' + i % 26);
+    for (int i = 0; i < 300; ++i) units[i] = static_cast<char>('a' + i % 26);
     batch_set_input(units);
     for (int i = 0; i < 300; ++i) {
         ASSERT_EQ(TGETC(), 'a' + i % 26);
@@ -179,11 +188,11 @@ TEST_F(InputTest, PlaybackRepeatsThenReadsTheTerminal)
     lastkey = 'q';
     batch_set_input("z");
     std::vector<int> keys;
-    for (int i = 0; i < 6; ++i)
-        keys.push_back(GETKEY());
+    for (int i = 0; i < 6; ++i) keys.push_back(GETKEY());
     EXPECT_EQ(lastkey, 'q') << "playback is not terminal input";
     keys.push_back(GETKEY());
-    EXPECT_EQ(keys, (std::vector<int>{'a', KEY_FN | 'P', 'a', KEY_FN | 'P', 'a', KEY_FN | 'P', 'z'}));
+    EXPECT_EQ(keys,
+              (std::vector<int>{'a', KEY_FN | 'P', 'a', KEY_FN | 'P', 'a', KEY_FN | 'P', 'z'}));
     EXPECT_EQ(kbdmode, KBD_STOP);
     EXPECT_EQ(lastkey, 'z');
 
@@ -220,7 +229,10 @@ TEST_F(InputTest, StringEditingQuotingAndEcho)
         {"plain", "abc\r", TRUE, "abc", "abc"},
         {"empty enter", "\r", FALSE, "", ""},
         {"ctrl-k empties and accepts", "abc\x0b", TRUE, "", "abc"},
-        {"backspace", "abc\x08" "d\r", TRUE, "abd", "abc\b \bd"},
+        {"backspace",
+         "abc\x08"
+         "d\r",
+         TRUE, "abd", "abc\b \bd"},
         {"delete key", "ab\x7f\r", TRUE, "a", "ab\b \b"},
         {"backspace on empty", "\x08x\r", TRUE, "x", "x"},
         {"ctrl-u", "abc\x15xy\r", TRUE, "xy", "abc\b \b\b \b\b \bxy"},
@@ -234,7 +246,10 @@ TEST_F(InputTest, StringEditingQuotingAndEcho)
         {"quoted function key", "\x11" + fn_key('P') + "\r", TRUE, "FNP", "FNP"},
         {"function key ignored", fn_key('P') + "x\r", TRUE, "x", "x"},
         {"mouse key ignored", std::string{'\0', 0x10, 1, 2, 'a'} + "x\r", TRUE, "x", "x"},
-        {"meta key inserts its letter", "\x1bx\r", TRUE, "\x1b" "x", "^[x"},
+        {"meta key inserts its letter", "\x1bx\r", TRUE,
+         "\x1b"
+         "x",
+         "^[x"},
         {"full answer drops the rest", "abcdef\r", TRUE, "abc", "abc", 4},
         {"function key name cut", "\x11" + fn_key('P') + "\r", TRUE, "FN", "FN", 3},
         {"abort", "ab\x07", ABORT, "ab", "ab[Aborted]"},
@@ -262,8 +277,14 @@ TEST_F(InputTest, EchoColumnsFollowTheAnswer)
 {
     char buf[NSTRING];
     std::vector<int> cols;
-    for (const char* keys : {"a\x11\r\x11\x01" "b!\r", "a\x11\r\x11\x01" "b\x08!\r",
-                             "a\x11\r\x11\x01" "b\x08\x08!\r", "a\x11\r\x11\x01" "b\x08\x08\x08!\r"}) {
+    for (const char* keys : {"a\x11\r\x11\x01"
+                             "b!\r",
+                             "a\x11\r\x11\x01"
+                             "b\x08!\r",
+                             "a\x11\r\x11\x01"
+                             "b\x08\x08!\r",
+                             "a\x11\r\x11\x01"
+                             "b\x08\x08\x08!\r"}) {
         batch_set_input(keys);
         ttcol = 0;
         probed_col = -1;
@@ -280,16 +301,22 @@ TEST_F(InputTest, EchoColumnsFollowTheAnswer)
 
 TEST_F(InputTest, QuotedTerminatorIsText)
 {
-    Answer a = read_answer("a\x11\x1b" "b\x1b", NSTRING, KEY_CTRL | '[');
+    Answer a = read_answer(
+        "a\x11\x1b"
+        "b\x1b",
+        NSTRING, KEY_CTRL | '[');
     EXPECT_EQ(a.status, TRUE);
-    EXPECT_EQ(a.text, "a\x1b" "b");
+    EXPECT_EQ(a.text,
+              "a\x1b"
+              "b");
 }
 
 TEST_F(InputTest, CommandNamesCompleteToTheCommonPrefix)
 {
     // "desc" is shared by the describe commands: a blank extends it to "describe-" and lists
     // them; then "k" and a blank complete "describe-key" and accept it.
-    char* answer = with_input("desc k ", [] { return COMPLETE(": ", nullptr, CompleteKind::command, NSTRING); });
+    char* answer = with_input(
+        "desc k ", [] { return COMPLETE(": ", nullptr, CompleteKind::command, NSTRING); });
     ASSERT_NE(answer, nullptr);
     EXPECT_STREQ(answer, "describe-key");
     BUFFER* list = BFIND("[Completion list]", FALSE, 0);
@@ -330,7 +357,8 @@ TEST_F(InputTest, CommandNameCompletionCases)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         beeps = 0;
-        char* answer = with_input(c.keys, [] { return COMPLETE(": ", nullptr, CompleteKind::command, NSTRING); });
+        char* answer = with_input(
+            c.keys, [] { return COMPLETE(": ", nullptr, CompleteKind::command, NSTRING); });
         if (c.answer == nullptr) {
             EXPECT_EQ(answer, nullptr);
         } else {
@@ -344,8 +372,7 @@ TEST_F(InputTest, CommandNameCompletionCases)
 
 TEST_F(InputTest, BufferNamesCompleteAndTakeTheDefault)
 {
-    for (const char* name : {"alpha1", "alpha2", "beta"})
-        ASSERT_NE(BFIND(name, TRUE, 0), nullptr);
+    for (const char* name : {"alpha1", "alpha2", "beta"}) ASSERT_NE(BFIND(name, TRUE, 0), nullptr);
     struct Case
     {
         const char* name;
@@ -358,15 +385,18 @@ TEST_F(InputTest, BufferNamesCompleteAndTakeTheDefault)
         {"typed text beats the default", "beta\r", "main", "beta"},
         {"unique", "b\t", nullptr, "beta"},
         {"common prefix, then unique", "al\t2\t", nullptr, "alpha2"},
-        {"thirty-one characters at most", std::string(40, 'q') + "\r", nullptr, "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq"},
+        {"thirty-one characters at most", std::string(40, 'q') + "\r", nullptr,
+         "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        char* answer = with_input(c.keys, [&] { return COMPLETE("Use buffer", c.defval, CompleteKind::buffer, NBUFN); });
+        char* answer = with_input(
+            c.keys, [&] { return COMPLETE("Use buffer", c.defval, CompleteKind::buffer, NBUFN); });
         ASSERT_NE(answer, nullptr);
         EXPECT_STREQ(answer, c.answer);
     }
-    EXPECT_EQ(with_input("bet\t", [] { return GETCBUF("Use buffer", nullptr, FALSE); }), BFIND("beta", FALSE, 0));
+    EXPECT_EQ(with_input("bet\t", [] { return GETCBUF("Use buffer", nullptr, FALSE); }),
+              BFIND("beta", FALSE, 0));
 }
 
 TEST_F(InputTest, PromptShowsDefaultAndTerminator)
@@ -409,7 +439,7 @@ TEST_F(InputTest, EchoStringStopsAtTheLimit)
 // A scratch working directory with a few files and a directory.
 class FileNameTest : public InputTest
 {
-protected:
+   protected:
     void SetUp() override
     {
         InputTest::SetUp();

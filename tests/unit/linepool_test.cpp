@@ -225,7 +225,7 @@ TEST(LinePool, BigBlocksBypassTheArenas)
 
 class LineStorageTest : public ::testing::Test
 {
-protected:
+   protected:
     void SetUp() override { start_editor(); }
 };
 

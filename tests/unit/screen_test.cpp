@@ -1,5 +1,7 @@
 // Screens: creating, selecting, cycling, deleting and renaming them, each with its own rows, and
 // the screen list column for column.
+#include "screen.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +12,6 @@
 #include "display.hpp"
 #include "editor_fixture.hpp"
 #include "globals.hpp"
-#include "screen.hpp"
 #include "term.hpp"
 #include "window.hpp"
 
@@ -44,13 +45,12 @@ void show_in(WINDOW* wp, BUFFER* bp)
     ++bp->b_nwnd;
     wp->w_linep = wp->w_dotp = lforw(bp->b_linep);
     wp->w_doto = 0;
-    for (int i = 0; i < NMARKS; ++i)
-        wp->w_markp[i] = nullptr;
+    for (int i = 0; i < NMARKS; ++i) wp->w_markp[i] = nullptr;
 }
 
 class Screens : public ::testing::Test
 {
-protected:
+   protected:
     void SetUp() override
     {
         start_editor(24, 80);
@@ -67,8 +67,7 @@ TEST_F(Screens, FindingTheCurrentScreenChangesNothing)
     EXPECT_EQ(with_reply(FIND_SCREEN, "MAIN"), TRUE);
     EXPECT_EQ(first_screen, before);
     EXPECT_EQ(screen_names(), std::vector<std::string>{"MAIN"});
-    for (const std::string& m : messages())
-        EXPECT_EQ(m.find("Switched"), std::string::npos) << m;
+    for (const std::string& m : messages()) EXPECT_EQ(m.find("Switched"), std::string::npos) << m;
 }
 
 TEST_F(Screens, FindingANewScreenCreatesAndSelectsIt)
@@ -168,8 +167,7 @@ TEST_F(Screens, ScreenListColumnForColumn)
     SPLITWIND(FALSE, 1);
     SPLITWIND(FALSE, 1);
     std::vector<WINDOW*> list;
-    for (WINDOW* wp = wheadp; wp != nullptr; wp = wp->w_wndp)
-        list.push_back(wp);
+    for (WINDOW* wp = wheadp; wp != nullptr; wp = wp->w_wndp) list.push_back(wp);
     ASSERT_EQ(list.size(), 4u);
     const std::string* names[] = {&n1, &n2, &n3, &n4};
     for (std::size_t i = 0; i < 4; ++i) {
@@ -191,8 +189,7 @@ TEST_F(Screens, ScreenListColumnForColumn)
         "S              main",
     };
     EXPECT_EQ(buffer_lines(slistp), expected);
-    for (const std::string& line : buffer_lines(slistp))
-        EXPECT_LE(line.size(), 78u);
+    for (const std::string& line : buffer_lines(slistp)) EXPECT_LE(line.size(), 78u);
     EXPECT_FALSE(slistp->b_flag & BUF_CHANGED);
 
     // Listing again replaces the old list.
@@ -205,7 +202,8 @@ TEST_F(Screens, ListScreensPopsTheListUp)
     batch_set_input(" ");
     EXPECT_EQ(LIST_SCREENS(FALSE, 1), TRUE);
     std::string shown = batch_screen_text();
-    EXPECT_EQ(shown.rfind("Screen         Buffers\n------         -------\nMAIN           main\n", 0), 0u)
+    EXPECT_EQ(
+        shown.rfind("Screen         Buffers\n------         -------\nMAIN           main\n", 0), 0u)
         << shown;
 }
 

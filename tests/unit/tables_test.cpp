@@ -27,8 +27,7 @@ TEST(Names, SortedByteWiseWithEndEntry)
             << names[i - 1].n_name << " / " << names[i].n_name;
     EXPECT_STREQ(names[numfunc].n_name, "");
     EXPECT_EQ(names[numfunc].n_func, nullptr);
-    for (int i = 0; i < numfunc; ++i)
-        EXPECT_NE(names[i].n_func, nullptr) << names[i].n_name;
+    for (int i = 0; i < numfunc; ++i) EXPECT_NE(names[i].n_func, nullptr) << names[i].n_name;
 }
 
 TEST(Keytab, EveryBindingIsACommandAndNoKeyTwice)

@@ -1,5 +1,7 @@
 // Pane commands: splitting, deleting, moving between and resizing panes, scrolling a pane's view,
 // the pop-up pane, the screen size, and the rule that a buffer keeps the last pane's positions.
+#include "window.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,23 +12,20 @@
 #include "editor_fixture.hpp"
 #include "globals.hpp"
 #include "term.hpp"
-#include "window.hpp"
 
 namespace {
 
 std::vector<std::string> numbered(int count)
 {
     std::vector<std::string> lines;
-    for (int i = 0; i < count; ++i)
-        lines.push_back("L" + std::to_string(i));
+    for (int i = 0; i < count; ++i) lines.push_back("L" + std::to_string(i));
     return lines;
 }
 
 std::vector<WINDOW*> panes()
 {
     std::vector<WINDOW*> list;
-    for (WINDOW* wp = wheadp; wp != nullptr; wp = wp->w_wndp)
-        list.push_back(wp);
+    for (WINDOW* wp = wheadp; wp != nullptr; wp = wp->w_wndp) list.push_back(wp);
     return list;
 }
 
@@ -51,7 +50,7 @@ std::string last_message()
 
 class Windows : public ::testing::Test
 {
-protected:
+   protected:
     void SetUp() override
     {
         start_editor(24, 80);
@@ -139,14 +138,10 @@ TEST_F(Windows, NextWindowByNumber)
         int current;  // index after the call
     };
     const Case cases[] = {
-        {"bottom by -1", TRUE, -1, TRUE, 2},
-        {"first", TRUE, 1, TRUE, 0},
-        {"next", FALSE, 1, TRUE, 1},
-        {"zero", TRUE, 0, FALSE, 1},
-        {"too far", TRUE, 4, FALSE, 1},
-        {"too far back", TRUE, -4, FALSE, 1},
-        {"next wraps", FALSE, 1, TRUE, 2},
-        {"wraps to top", FALSE, 1, TRUE, 0},
+        {"bottom by -1", TRUE, -1, TRUE, 2}, {"first", TRUE, 1, TRUE, 0},
+        {"next", FALSE, 1, TRUE, 1},         {"zero", TRUE, 0, FALSE, 1},
+        {"too far", TRUE, 4, FALSE, 1},      {"too far back", TRUE, -4, FALSE, 1},
+        {"next wraps", FALSE, 1, TRUE, 2},   {"wraps to top", FALSE, 1, TRUE, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

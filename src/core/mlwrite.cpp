@@ -11,6 +11,7 @@
 #include "input.hpp"
 #include "line.hpp"
 #include "msgline.hpp"
+#include "scope.hpp"
 #include "shell.hpp"
 #include "term.hpp"
 
@@ -18,18 +19,6 @@ namespace {
 
 constexpr const char* hexdigits = "0123456789ABCDEF";
 int lastptr = 0;  // where the next character goes in lastmesg
-
-// Restores a global when the scope ends, on every way out.
-template <typename T>
-struct ScopedValue
-{
-    T& ref;
-    T saved;
-    ScopedValue(T& r, T value) : ref(r), saved(r) { ref = value; }
-    ~ScopedValue() { ref = saved; }
-    ScopedValue(const ScopedValue&) = delete;
-    ScopedValue& operator=(const ScopedValue&) = delete;
-};
 
 void put_counted(int c)
 {

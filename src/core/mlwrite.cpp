@@ -220,9 +220,10 @@ int POP(BUFFER* bp)
         if (more) {
             MOVECURSOR(term.t_nrow, 0);
             // The pause text is not a message: the last message stays as it was.
-            const int keep = lastptr;
-            MLPUTS("--- more ---");
-            lastptr = keep;
+            {
+                ScopedValue keep{lastptr};
+                MLPUTS("--- more ---");
+            }
             lastmesg[lastptr] = '\0';
             if (eolexist)
                 term.t_eeol();

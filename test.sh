@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Set up, build with AddressSanitizer and UBSan, and run every test.
+# Set up, build with AddressSanitizer and UBSan, and run every test; then build as shipped (the
+# line pool in use, which the sanitizer build replaces by malloc) and run every test again.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
@@ -7,6 +8,12 @@ scripts/setup.sh
 git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format --dry-run --Werror
 cmake --preset asan
 cmake --build --preset asan
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build/asan --output-on-failure -j"$(nproc)"
+(
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    ctest --test-dir build/asan --output-on-failure -j"$(nproc)"
+)
+cmake --preset pool
+cmake --build --preset pool
+# Freed and fresh heap memory filled with a pattern, so that a use of either shows.
+MALLOC_PERTURB_=165 ctest --test-dir build/pool --output-on-failure -j"$(nproc)"

@@ -11,6 +11,7 @@
 #include "display.hpp"
 #include "globals.hpp"
 #include "input.hpp"
+#include "scope.hpp"
 
 namespace {
 
@@ -33,20 +34,6 @@ constexpr int printable_count = last_printable - first_printable + 1;  // 95
 // The cipher state, shared by every buffer: set up before each file is read or written.
 std::uint32_t key = 0;   // the register
 std::uint32_t salt = 0;  // the counter (16 bits used)
-
-// Keeps a global at a value for one scope and puts the old value back on every exit.
-class ScopedInt
-{
-   public:
-    ScopedInt(int& var, int value) : var_(var), saved_(var) { var_ = value; }
-    ~ScopedInt() { var_ = saved_; }
-    ScopedInt(const ScopedInt&) = delete;
-    ScopedInt& operator=(const ScopedInt&) = delete;
-
-   private:
-    int& var_;
-    int saved_;
-};
 
 }  // namespace
 
@@ -78,7 +65,7 @@ int SETEKEY(int /*f*/, int /*n*/)
     char typed[NKEYB - 1];  // at most 126 characters
     int status;
     {
-        ScopedInt no_echo{disinp, FALSE};
+        ScopedValue no_echo{disinp, FALSE};
         status = MLREPLY("Encryption String: ", typed, static_cast<int>(sizeof(typed)));
     }
     if (status != TRUE)

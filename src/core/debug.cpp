@@ -24,11 +24,10 @@ void build_trace(BUFFER* bp, const char* eline)
     char trace[NSTRING];
     copy_cut(trace, "<<<", NSTRING);
     if (track[0] != '\0') {
-        int saved_status = cmdstatus;
+        ScopedValue keep_status{cmdstatus};
         char command[NSTRING];
         copy_cut(command, track, NSTRING);
         DOCMD(command);
-        cmdstatus = saved_status;
         append_cut(trace, "[=", NSTRING);
         append_cut(trace, GTUSR("track"), NSTRING);
         append_cut(trace, "]", NSTRING);
@@ -121,12 +120,11 @@ int DEBUG(BUFFER* bp, const char* eline, int* skipflag)
                 case 'x': {
                     ScopedValue keep_discmd{discmd, TRUE};
                     ScopedValue keep_disinp{disinp, TRUE};
-                    int saved_status = cmdstatus;
                     if (c == 'c') {
                         EXECCMD(FALSE, 1);
                     } else {
+                        ScopedValue keep_status{cmdstatus};
                         NAMEDCMD(FALSE, 1);
-                        cmdstatus = saved_status;
                     }
                     again = true;
                     break;
@@ -138,9 +136,10 @@ int DEBUG(BUFFER* bp, const char* eline, int* skipflag)
                     char command[NSTRING + 16];
                     copy_cut(command, "set %track ", sizeof(command));
                     append_cut(command, expr, sizeof(command));
-                    int saved_status = cmdstatus;
-                    DOCMD(command);
-                    cmdstatus = saved_status;
+                    {
+                        ScopedValue keep_status{cmdstatus};
+                        DOCMD(command);
+                    }
                     char result[NSTRING];
                     copy_cut(result, " = [", NSTRING);
                     append_cut(result, GTUSR("track"), NSTRING);

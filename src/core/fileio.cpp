@@ -21,6 +21,7 @@
 
 #include "crypt.hpp"
 #include "display.hpp"
+#include "scope.hpp"
 #include "shell.hpp"
 
 namespace {
@@ -89,8 +90,8 @@ bool refill()
 
 int FFROPEN(const char* fn)
 {
-    int fd = open(fn, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd == -1) {
+    UniqueFd fd{open(fn, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    if (!fd.valid()) {
         if (errno == ENOENT)
             return IO_NOFILE;
         mlwrite("%s", read_refusal(std::strerror(errno)));
@@ -98,27 +99,27 @@ int FFROPEN(const char* fn)
     }
     struct stat st;
     const char* refusal = nullptr;
-    if (fstat(fd, &st) == -1)
+    if (fstat(fd.get(), &st) == -1)
         refusal = read_refusal(std::strerror(errno));
     else if (S_ISDIR(st.st_mode))
         refusal = read_refusal(std::strerror(EISDIR));
     else if (!S_ISREG(st.st_mode))
         refusal = read_refusal("not a regular file");
-    else if (!make_blocking(fd))
+    else if (!make_blocking(fd.get()))
         refusal = read_refusal(std::strerror(errno));
     if (refusal != nullptr) {
-        close(fd);
+        fd.reset();
         mlwrite("%s", refusal);
         return IO_ERROR;
     }
-    ffp = fdopen(fd, "rb");
+    ffp = fdopen(fd.get(), "rb");
     if (ffp == nullptr) {
-        close(fd);
+        fd.reset();
         mlwrite("%s", read_refusal(std::strerror(ENOMEM)));
         return IO_ERROR;
     }
     // Lines are cut straight out of file_buffer, so the stream itself is never read.
-    read_fd = fd;
+    read_fd = fd.release();
     read_pos = read_len = 0;
     read_failed = false;
     fbusy = 1;
@@ -130,12 +131,14 @@ int FFROPEN(const char* fn)
 
 int ffwopen_fd(int fd)
 {
+    UniqueFd owner{fd};
     ffp = fdopen(fd, "wb");
     if (ffp == nullptr) {
-        close(fd);
+        owner.reset();
         mlwrite("%s", msg_cannot_write);
         return IO_ERROR;
     }
+    owner.release();  // the stream owns it now
     setvbuf(ffp, file_buffer, _IOFBF, FILE_BUFFER_SIZE);
     fbusy = 2;
     failure_shown = false;
@@ -147,14 +150,13 @@ int FFWOPEN(const char* fn, const char* mode)
     int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     flags |= mode[0] == 'a' ? O_APPEND : O_TRUNC;
     // Without O_NONBLOCK, opening a FIFO that nobody reads would wait for ever.
-    int fd = open(fn, flags, 0666);
-    if (fd == -1 || !make_blocking(fd)) {
-        if (fd != -1)
-            close(fd);
+    UniqueFd fd{open(fn, flags, 0666)};
+    if (!fd.valid() || !make_blocking(fd.get())) {
+        fd.reset();
         mlwrite("%s", msg_cannot_write);
         return IO_ERROR;
     }
-    return ffwopen_fd(fd);
+    return ffwopen_fd(fd.release());
 }
 
 int FFCLOSE()
@@ -284,11 +286,8 @@ int FFPUTLINE(const char* buf, int nbuf)
 
 int FEXIST(const char* fname)
 {
-    int fd = open(fname, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd == -1)
-        return FALSE;
-    close(fd);
-    return TRUE;
+    UniqueFd fd{open(fname, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    return fd.valid() ? TRUE : FALSE;
 }
 
 const char* unreadable_reason(const char* fname)

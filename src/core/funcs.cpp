@@ -63,16 +63,6 @@ int string_length(const char* s)
     return static_cast<int>(std::strlen(s));
 }
 
-// Counts nested calls: a line of functions whose arguments are functions must not exhaust the
-// stack.
-struct EvalDepth
-{
-    EvalDepth() { ++evaldepth; }
-    ~EvalDepth() { --evaldepth; }
-    EvalDepth(const EvalDepth&) = delete;
-    EvalDepth& operator=(const EvalDepth&) = delete;
-};
-
 const char* compute(int fnum, char* arg1, char* arg2, char* arg3)
 {
     static char text[2 * NSTRING];
@@ -276,7 +266,9 @@ const char* GTFUN(const char* fname)
         mlwrite("%%Expression nested too deeply");
         return errorm;
     }
-    EvalDepth depth;
+    // Counts nested calls: a line of functions whose arguments are functions must not exhaust
+    // the stack.
+    ScopedValue depth{evaldepth, evaldepth + 1};
 
     static_assert(NSTRING == 128);
     char arg1[NSTRING];

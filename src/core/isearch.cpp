@@ -13,6 +13,7 @@
 #include "input.hpp"
 #include "main.hpp"
 #include "random.hpp"
+#include "scope.hpp"
 #include "search.hpp"
 #include "searchscan.hpp"
 #include "term.hpp"
@@ -150,16 +151,11 @@ int ISEARCH(int direct)
     mmove_flag = FALSE;
     // On every way out: mouse moves are reported again, and a changed pattern gets compiled
     // afresh by the next hunt in MAGIC mode.
-    struct Restore
-    {
-        const char* saved;
-        ~Restore()
-        {
-            mmove_flag = TRUE;
-            if (std::strcmp(saved, pat) != 0)
-                forget_compiled_pattern();
-        }
-    } restore{pat_save};
+    OnScopeEnd restore{[&pat_save] {
+        mmove_flag = TRUE;
+        if (std::strcmp(pat_save, pat) != 0)
+            forget_compiled_pattern();
+    }};
 
     for (;;) {  // once per start, and again after each taken-back character
         int col = clexec ? 0 : MLPROMPT("ISearch: ", pat, isterm);

@@ -17,6 +17,7 @@
 
 #include "display.hpp"
 #include "main.hpp"
+#include "scope.hpp"
 #include "shell.hpp"
 
 namespace {
@@ -111,21 +112,18 @@ std::string trimmed(std::string text)
 // The holder named in an existing lock file, as "user@host at time".
 const char* read_holder(const std::string& file)
 {
-    int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd == -1)
+    UniqueFd fd{open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    if (!fd.valid())
         return lock_error("Can not read lock file", errno);
     struct stat st;
-    if (fstat(fd, &st) == -1 || !S_ISREG(st.st_mode)) {
-        int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        close(fd);
-        return lock_error("Can not read lock file", err);
-    }
-    FILE* fp = fdopen(fd, "r");
-    if (fp == nullptr) {
-        int err = errno;
-        close(fd);
-        return lock_error("Can not read lock file", err);
-    }
+    if (fstat(fd.get(), &st) == -1)
+        return lock_error("Can not read lock file", errno);
+    if (!S_ISREG(st.st_mode))
+        return lock_error("Can not read lock file", S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    FILE* fp = fdopen(fd.get(), "r");
+    if (fp == nullptr)
+        return lock_error("Can not read lock file", errno);
+    fd.release();  // the stream owns it now
     std::string lines[4];
     for (std::string& line : lines) {
         char text[NSTRING];
@@ -217,8 +215,8 @@ const char* dolock(const char* fname)
     LockNames names = lock_names(fname);
     int mkdir_errno = mkdir(names.dir.c_str(), 0777) == 0 ? 0 : errno;
 
-    int fd = open(names.file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd == -1) {
+    UniqueFd fd{open(names.file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666)};
+    if (!fd.valid()) {
         int err = errno;
         if (err == EEXIST)
             return read_holder(names.file);
@@ -228,9 +226,9 @@ const char* dolock(const char* fname)
         return lock_error("Can not open lock file", err);
     }
     std::string text = "0\n" + user_name() + "\n" + host_name() + "\n" + TIMESET() + "\n";
-    bool written = write_all(fd, text);
+    bool written = write_all(fd.get(), text);
     int err = errno;
-    if (close(fd) == -1 && written) {
+    if (fd.reset() == -1 && written) {
         written = false;
         err = errno;
     }

@@ -22,6 +22,7 @@
 #include "line.hpp"
 #include "lock.hpp"
 #include "random.hpp"
+#include "scope.hpp"
 #include "screen.hpp"
 #include "search.hpp"
 #include "shell.hpp"
@@ -40,9 +41,8 @@ void bind_hook(KEYTAB& hook, CommandFn fn)
 // Run a hook with f FALSE and n 1, keeping lastflag for the command that follows.
 void run_cmdhook()
 {
-    int saved = lastflag;
+    ScopedValue keep{lastflag};
     EXECKEY(&cmdhook, FALSE, 1);
-    lastflag = saved;
 }
 
 int is_digit(int c)

@@ -11,6 +11,7 @@
 #include "input.hpp"
 #include "line.hpp"
 #include "msgline.hpp"
+#include "scope.hpp"
 #include "shell.hpp"
 #include "term.hpp"
 
@@ -18,18 +19,6 @@ namespace {
 
 constexpr const char* hexdigits = "0123456789ABCDEF";
 int lastptr = 0;  // where the next character goes in lastmesg
-
-// Restores a global when the scope ends, on every way out.
-template <typename T>
-struct ScopedValue
-{
-    T& ref;
-    T saved;
-    ScopedValue(T& r, T value) : ref(r), saved(r) { ref = value; }
-    ~ScopedValue() { ref = saved; }
-    ScopedValue(const ScopedValue&) = delete;
-    ScopedValue& operator=(const ScopedValue&) = delete;
-};
 
 void put_counted(int c)
 {
@@ -231,9 +220,10 @@ int POP(BUFFER* bp)
         if (more) {
             MOVECURSOR(term.t_nrow, 0);
             // The pause text is not a message: the last message stays as it was.
-            const int keep = lastptr;
-            MLPUTS("--- more ---");
-            lastptr = keep;
+            {
+                ScopedValue keep{lastptr};
+                MLPUTS("--- more ---");
+            }
             lastmesg[lastptr] = '\0';
             if (eolexist)
                 term.t_eeol();

@@ -68,7 +68,7 @@ int for_each_command_line(int f, int n, PerLine per_line)
 {
     if (view_mode())
         return RDONLY();
-    long lines;
+    long lines = 0;
     int status = line_count(f, n, &lines);
     if (status != TRUE)
         return status;
@@ -284,8 +284,8 @@ int UPPERREGION(int /*f*/, int /*n*/)
 
 int INDENT_REGION(int f, int n)
 {
-    int count;
-    long lines;
+    int count = 0;
+    long lines = 0;
     int status = indent_setup(f, n, &count, &lines);
     if (status != TRUE)
         return status;
@@ -307,8 +307,8 @@ int INDENT_REGION(int f, int n)
 
 int UNDENT_REGION(int f, int n)
 {
-    int count;
-    long lines;
+    int count = 0;
+    long lines = 0;
     int status = indent_setup(f, n, &count, &lines);
     if (status != TRUE)
         return status;

@@ -12,6 +12,7 @@
 #include "input.hpp"
 #include "line.hpp"
 #include "main.hpp"
+#include "scope.hpp"
 #include "search.hpp"
 #include "searchscan.hpp"
 #include "shell.hpp"
@@ -235,10 +236,7 @@ int REPLACES(int kind, int f, int n)
         RMCCLEAR();  // an empty replacement: the matches are deleted
 
     mmove_flag = FALSE;
-    struct Restore
-    {
-        ~Restore() { mmove_flag = TRUE; }
-    } restore_mmove;
+    OnScopeEnd restore_mmove{[] { mmove_flag = TRUE; }};
 
     const std::size_t patlen = std::strlen(pat);
     const bool nlflag = patlen > 0 && pat[patlen - 1] == '\r';

@@ -16,47 +16,22 @@
 #include "display.hpp"
 #include "eval.hpp"
 #include "fileio.hpp"
+#include "scope.hpp"
 
 namespace {
 
 constexpr int temp_name_tries = 1000;  // numbers drawn before giving up on a temporary name
 
-// Closes a descriptor on every way out of a scope.
-class UniqueFd
-{
-   public:
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    ~UniqueFd()
-    {
-        if (fd_ != -1)
-            close(fd_);
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    int get() const { return fd_; }
-    int release()
-    {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-   private:
-    int fd_;
-};
-
 // Opens for writing without waiting on a FIFO that nobody reads, then blocks again as usual.
 int open_for_writing(const char* name, int flags)
 {
-    int fd = open(name, flags | O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd == -1)
+    UniqueFd fd{open(name, flags | O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666)};
+    if (!fd.valid())
         return -1;
-    int fl = fcntl(fd, F_GETFL);
-    if (fl == -1 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == -1) {
-        close(fd);
+    int fl = fcntl(fd.get(), F_GETFL);
+    if (fl == -1 || fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK) == -1)
         return -1;
-    }
-    return fd;
+    return fd.release();
 }
 
 int cannot_write()
@@ -70,11 +45,9 @@ void sync_directory(const std::string& file)
 {
     std::string::size_type slash = file.rfind('/');
     std::string dir = slash == std::string::npos ? "." : file.substr(0, slash + 1);
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd != -1) {
-        fsync(fd);
-        close(fd);
-    }
+    UniqueFd fd{open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (fd.valid())
+        fsync(fd.get());
 }
 
 // Creates the temporary file beside target.real: its directory, the first character of its
@@ -110,7 +83,7 @@ bool copy_into_place(const SaveTarget& target)
 {
     UniqueFd in(open(target.temp.c_str(), O_RDONLY | O_CLOEXEC));
     UniqueFd out(open(target.real.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-    if (in.get() == -1 || out.get() == -1)
+    if (!in.valid() || !out.valid())
         return false;
     static char chunk[64 * 1024];
     off_t total = 0;
@@ -138,7 +111,7 @@ bool copy_into_place(const SaveTarget& target)
     [[maybe_unused]] int moded = fchmod(out.get(), target.st.st_mode & 07777);
     if (fsync(out.get()) == -1)
         return false;
-    return close(out.release()) == 0;
+    return out.reset() == 0;
 }
 
 }  // namespace

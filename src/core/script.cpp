@@ -502,15 +502,10 @@ int DOBUF(BUFFER* bp)
     ScopedValue keep_depth{execdepth, execdepth + 1};
     execlevel = 0;
     ++bp->b_exec;
-    struct Finish
-    {
-        BUFFER* bp;
-        ~Finish()
-        {
-            execlevel = 0;
-            --bp->b_exec;
-        }
-    } finish{bp};
+    OnScopeEnd finish{[bp] {
+        execlevel = 0;
+        --bp->b_exec;
+    }};
 
     std::size_t slot = static_cast<std::size_t>(execdepth - 1);
     int status;

@@ -1,5 +1,6 @@
-// Dispatch of the shell services to the front end's table, with the plain forms used when a front
-// end leaves a service out, and the POSIX services every front end shares.
+// Dispatch of the shell services to the front end's table, with the core's own forms used when a
+// front end leaves a service out (the questions on the message line), and the POSIX services
+// every front end shares.
 #include "shell.hpp"
 
 #include <unistd.h>
@@ -13,28 +14,62 @@
 
 #include "display.hpp"
 #include "globals.hpp"
+#include "grid.hpp"
 #include "input.hpp"
 #include "inqueue.hpp"
 #include "main.hpp"
 #include "records.hpp"
+#include "scope.hpp"
+
+namespace {
+
+// One answer key read straight from the driver (never from a playing keyboard macro): TRUE for
+// "y" or "Y". A special key is read whole and counts as no, and so does the end of input.
+int read_answer()
+{
+    int b = grid_next_unit();
+    if (b != 0)
+        return (b == 'y' || b == 'Y') ? TRUE : FALSE;
+    int flags = grid_next_unit();
+    if (flags < 0)
+        return FALSE;
+    if (flags & (KEY_MOUSE >> 8)) {
+        grid_next_unit();
+        grid_next_unit();
+    }
+    grid_next_unit();
+    return FALSE;
+}
+
+// The question on the message line. It shows even while messages are off, and goes once it is
+// answered, as a dialog would. One that carries its own question mark gets no second one.
+int ask(const std::string& prompt)
+{
+    ScopedValue keep{discmd, TRUE};
+    bool own_mark = !prompt.empty() && prompt.back() == '?';
+    mlwrite(own_mark ? "%s (y/n) " : "%s (y/n)? ", prompt.c_str());
+    int answer = read_answer();
+    MLERASE();
+    return answer;
+}
+
+}  // namespace
 
 int MLYESNO(const char* prompt)
 {
-    return shell.mlyesno ? shell.mlyesno(prompt) : FALSE;
+    return shell.mlyesno ? shell.mlyesno(prompt) : ask(prompt);
 }
 
 int MLABORT(const char* message)
 {
     if (shell.mlabort)
         return shell.mlabort(message);
-    mlwrite("%s", message);
+    while (*message == '%') ++message;
+    if (ask(std::string(message) + " Abort KavroWrite ?") == TRUE) {
+        eexitval = -1;
+        throw EditorExit{-1};
+    }
     return FALSE;
-}
-
-void LONGOP(int running)
-{
-    if (shell.longop)
-        shell.longop(running);
 }
 
 int FILENAMEDLG(const char* prompt, char* buf, int nbuf, int fullpath)

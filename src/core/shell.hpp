@@ -1,6 +1,7 @@
-// Services the core needs from its front end beyond `term`: yes/no and fatal questions, the busy
-// notice, scroll bars, palette, menus and the file-name dialog. A front end fills `shell`; a
-// service left null falls back to the core's own plain form (see shell.cpp).
+// Services the core needs from its front end beyond `term`: dialogs for the yes/no and fatal
+// questions, scroll bars, palette, menus and the file-name dialog. A front end fills `shell`; a
+// service left null falls back to the core's own form (see shell.cpp): the questions are asked
+// on the message line, the same way in every front end that has no dialogs.
 #pragma once
 
 struct SCREEN;
@@ -14,9 +15,8 @@ struct EditorExit
 
 struct ShellOps
 {
-    int (*mlyesno)(const char* prompt);   // TRUE when answered yes
-    int (*mlabort)(const char* message);  // fatal question; may throw EditorExit
-    void (*longop)(int running);          // busy notice: TRUE running, FALSE ended
+    int (*mlyesno)(const char* prompt);   // a dialog instead of the message-line question
+    int (*mlabort)(const char* message);  // fatal question as a dialog; may throw EditorExit
     int (*filenamedlg)(const char* prompt, char* buf, int nbuf, int fullpath);  // file-name dialog
     void (*updscrollbars)(SCREEN* sp, int flags);  // scroll bars of a screen
     int (*spal)(const char* palette);              // apply $palette
@@ -29,7 +29,7 @@ inline ShellOps shell{};
 // What the core calls. Each dispatches to `shell` or does the plain thing.
 int MLYESNO(const char* prompt);
 int MLABORT(const char* message);
-void LONGOP(int running);
+void LONGOP(int running);  // the cell-grid driver's: yields to the front end (grid.cpp)
 int FILENAMEDLG(const char* prompt, char* buf, int nbuf, int fullpath);
 void UPDSCROLLBARS(SCREEN* sp, int flags);
 int SPAL(const char* palette);

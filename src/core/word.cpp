@@ -16,6 +16,7 @@
 #include "main.hpp"
 #include "random.hpp"
 #include "region.hpp"
+#include "scope.hpp"
 #include "shell.hpp"
 
 namespace {
@@ -408,8 +409,7 @@ int KILLPARA(int /*f*/, int n)
         return TRUE;
     // Every paragraph of one command goes to the same kill.
     start_kill();
-    int keep_lastflag = lastflag;
-    lastflag |= CMD_KILL;
+    ScopedValue keep_lastflag{lastflag, lastflag | CMD_KILL};
     int status = TRUE;
     while (n-- > 0) {
         GOTOEOP(FALSE, 1);
@@ -424,7 +424,6 @@ int KILLPARA(int /*f*/, int n)
         if (LDELETE(2L, TRUE) != TRUE)
             break;
     }
-    lastflag = keep_lastflag;
     return status;
 }
 

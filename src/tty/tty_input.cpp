@@ -1,7 +1,6 @@
 // Input of the terminal front end: keys read from curses become bytes of the input queue (a plain
-// byte, or 0, flags, character for a special key), pauses keep taking keys, terminal resizes
-// refit the current screen, and termination signals end the editor at the next wait.
-#include <fcntl.h>
+// byte, or 0, flags, character for a special key), terminal resizes refit the current screen,
+// and a fatal signal gives the terminal back.
 #include <poll.h>
 #include <unistd.h>
 
@@ -9,17 +8,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <ctime>
 #include <initializer_list>
 
 #include "display.hpp"
 #include "eval.hpp"
-#include "fileio.hpp"
 #include "globals.hpp"
 #include "inqueue.hpp"
-#include "lock.hpp"
 #include "records.hpp"
 #include "shell.hpp"
+#include "signals.hpp"
 #include "term.hpp"
 #include "tty/tty_curses.hpp"
 #include "tty/tty_internal.hpp"
@@ -28,8 +25,6 @@
 namespace tty {
 namespace {
 
-int signal_pipe[2] = {-1, -1};  // written by the termination-signal handler
-volatile std::sig_atomic_t pending_signal = 0;
 bool resize_pending = false;  // the terminal changed size; the screen follows when idle
 bool mouse_tracking = false;  // a button press was queued and its release is awaited
 int old_col = -1;             // cell of the last mouse move
@@ -110,16 +105,6 @@ bool drain_keys()
     return took;
 }
 
-void on_termination(int sig)
-{
-    pending_signal = sig;
-    if (signal_pipe[1] >= 0) {
-        char byte = 1;
-        ssize_t ignored = write(signal_pipe[1], &byte, 1);
-        (void)ignored;
-    }
-}
-
 // A fatal signal: give the terminal back before the default action ends the process.
 void on_fatal(int sig)
 {
@@ -128,62 +113,23 @@ void on_fatal(int sig)
     std::raise(sig);
 }
 
-// Leaves the editor for a termination signal, never with lock files left behind.
-void exit_on_signal()
-{
-    if (pending_signal == 0)
-        return;
-    int sig = pending_signal;
-    lockrel();
-    if (fbusy != 0)
-        (void)FFCLOSE();
-    close_terminal();
-    throw EditorExit{128 + sig};
-}
+}  // namespace
 
-long long now_ms()
+bool wait_input(int timeout_ms)
 {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-int t_getchar_tty()
-{
-    while (!in_check()) {
-        if (defferupdate)
-            UPDATE(TRUE);
+    if (timeout_ms < 0) {
         apply_pending_resize();
         curses_io::mouse_moves(mouseflag ? mouse_move : 0);
-        LONGOP(FALSE);
-        paint();
-        pump_input(-1);
     }
-    return in_get();
-}
-
-int t_sleep_tty(int ms)
-{
-    if (defferupdate)
-        UPDATE(TRUE);
     paint();
-    long long deadline = now_ms() + (ms > 0 ? ms : 0);
-    for (;;) {
-        long long left = deadline - now_ms();
-        if (left <= 0)
-            break;
-        pump_input(static_cast<int>(left));
-    }
-    pump_input(0);
-    return TRUE;
+    pump_input(timeout_ms);
+    return true;
 }
-
-}  // namespace
 
 void pump_input(int timeout_ms)
 {
-    exit_on_signal();
-    if (!is_open())
+    grid_check_signal();
+    if (!curses_io::active())
         return;
     if (drain_keys() && timeout_ms != 0)
         return;
@@ -192,28 +138,23 @@ void pump_input(int timeout_ms)
         in_room(5);
         return;
     }
-    pollfd fds[2] = {{0, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
-    int ready = poll(fds, signal_pipe[0] >= 0 ? 2 : 1, timeout_ms);
+    pollfd fds[2] = {{0, POLLIN, 0}, {grid_signal_fd(), POLLIN, 0}};
+    int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms);
     if (ready < 0 && errno != EINTR)
         return;
-    if (fds[1].revents & POLLIN) {
-        char bytes[16];
-        ssize_t ignored = read(signal_pipe[0], bytes, sizeof(bytes));
-        (void)ignored;
-    }
-    exit_on_signal();
+    grid_check_signal();
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR))
         drain_keys();
     if (fds[0].revents & (POLLHUP | POLLERR) && !in_check()) {
         // The terminal is gone: nobody can answer any more.
-        pending_signal = SIGHUP;
-        exit_on_signal();
+        grid_raise_signal(SIGHUP);
+        grid_check_signal();
     }
 }
 
 void apply_pending_resize()
 {
-    if (!resize_pending || !is_open())
+    if (!resize_pending || !curses_io::active())
         return;
     // Panes change only while the editor waits for a command, never under a running one.
     if (notquiescent != -1)
@@ -230,16 +171,6 @@ void apply_pending_resize()
 
 void install_signal_handlers()
 {
-    if (signal_pipe[0] < 0 && pipe(signal_pipe) == 0) {
-        for (int fd : signal_pipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    }
-    struct sigaction sa
-    {
-    };
-    sa.sa_handler = on_termination;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
     struct sigaction fatal
     {
     };
@@ -248,8 +179,6 @@ void install_signal_handlers()
     fatal.sa_flags = SA_RESETHAND;
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGINT})
         sigaction(sig, &fatal, nullptr);
-    term.t_getchar = t_getchar_tty;
-    term.t_sleep = t_sleep_tty;
 }
 
 }  // namespace tty

@@ -6,9 +6,7 @@ struct SCREEN;
 
 namespace tty {
 
-// Curses is set up (between the first open and the close).
-bool is_open();
-// Sets up curses the first time; FALSE when the terminal cannot be used.
+// Sets up curses the first time; false when the terminal cannot be used.
 bool open_terminal();
 void close_terminal();
 
@@ -22,14 +20,18 @@ int screen_cols();
 // The terminal is too small to draw the editor; a notice is shown instead.
 bool too_small();
 
-// Installs the TERM driver.
+// Installs the cell-grid driver on the terminal surface.
 void install_driver();
+
+// The surface's dispatch: applies a pending resize (before a real wait), paints, and takes keys.
+bool wait_input(int timeout_ms);
 
 // Takes typed keys into the input queue. timeout_ms: -1 waits for input, 0 only looks.
 // Returns when something was queued, the timeout passed, or (waiting) a signal arrived.
 void pump_input(int timeout_ms);
 // A terminal resize noticed by the pump and not yet given to the current screen.
 void apply_pending_resize();
+// Fatal signals give the terminal back before the process ends.
 void install_signal_handlers();
 
 }  // namespace tty

@@ -67,10 +67,10 @@ KEYTAB keytab[NBINDS] = {
     {0x055A, BIND_FUNCTION, {SHRINKWIND}},         // ^X^Z     shrink-window
     {0x055C, BIND_FUNCTION, {FILESAVE}},           // ^X^\     save-file
     {0x043F, BIND_FUNCTION, {DESKEY}},             // ^X?      describe-key
-    // {0x0421, BIND_FUNCTION, {SPAWN}},           // ^X!      shell-command
-    // {0x0440, BIND_FUNCTION, {PIPECMD}},         // ^X@      pipe-command
-    // {0x0423, BIND_FUNCTION, {FILTER}},          // ^X#      filter-buffer
-    // {0x0424, BIND_FUNCTION, {EXECPRG}},         // ^X$      execute-program
+    {0x0421, BIND_FUNCTION, {SPAWN}},             // ^X!      shell-command
+    {0x0440, BIND_FUNCTION, {PIPECMD}},           // ^X@      pipe-command
+    {0x0423, BIND_FUNCTION, {FILTER}},            // ^X#      filter-buffer
+    {0x0424, BIND_FUNCTION, {EXECPRG}},           // ^X$      execute-program
     {0x043D, BIND_FUNCTION, {SHOWCPOS}},           // ^X=      buffer-position
     {0x0428, BIND_FUNCTION, {CTLXLP}},             // ^X(      begin-macro
     {0x0429, BIND_FUNCTION, {CTLXRP}},             // ^X)      end-macro
@@ -83,7 +83,7 @@ KEYTAB keytab[NBINDS] = {
     {0x0432, BIND_FUNCTION, {SPLITWIND}},          // ^X2      split-current-window
     {0x0441, BIND_FUNCTION, {SETVAR}},          // ^XA      set
     {0x0442, BIND_FUNCTION, {USEBUFFER}},       // ^XB      select-buffer
-    // {0x0443, BIND_FUNCTION, {SPAWNCLI}},        // ^XC      i-shell
+    {0x0443, BIND_FUNCTION, {SPAWNCLI}},          // ^XC      i-shell
     {0x0445, BIND_FUNCTION, {CTLXE}},              // ^XE      execute-macro
     {0x0446, BIND_FUNCTION, {SETFILLCOL}},         // ^XF      set-fill-column
     {0x0447, BIND_FUNCTION, {DISPVAR}},         // ^XG      display

@@ -443,6 +443,24 @@ void show()
     refresh();
 }
 
+void suspend()
+{
+    if (!curses_open)
+        return;
+    mouse_moves(0);
+    def_prog_mode();
+    endwin();
+}
+
+void resume()
+{
+    if (!curses_open)
+        return;
+    reset_prog_mode();
+    clearok(curscr, TRUE);
+    refresh();
+}
+
 void redraw_later()
 {
     if (curses_open)

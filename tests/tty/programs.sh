@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Other programs on the terminal: curses lets go while the program runs (the program sees the
-# terminal, ^C stops the program and not the editor) and the editor is drawn whole afterwards.
+# terminal, ^C stops the program and not the editor) and the editor is drawn whole afterwards;
+# the output of a command fills the "command" buffer, and an interactive shell comes and goes.
 source "$(dirname "$0")/tmux_lib.bash" "$1"
 : >"$HOME/kavro.rc"
+# The pane's shell and the editor's interactive shell: bash, which outlives a ^C meant for the
+# program the editor runs.
+export SHELL=$BASH
 
 start 80 24
 keys 'some text'
@@ -40,6 +44,15 @@ wait_for 'some text more'
 keys C-x '@' "printf 'piped output\\n'" Enter
 wait_for 'piped output'
 row 0 'piped output'
+wait_for '(VIEW) == command'
+
+# An interactive shell of its own; leaving it comes back to the editor.
+keys C-x C
+for i in $(seq 1 100); do screen | grep -qF 'KavroWrite 3.12' || break; sleep 0.1; done
+sleep 0.3
+keys 'echo IN-$((40+2))' Enter
+wait_for 'IN-42'
+keys 'exit' Enter
 wait_for '(VIEW) == command'
 
 keys C-x C-c y

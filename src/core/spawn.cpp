@@ -25,6 +25,7 @@
 #include "line.hpp"
 #include "main.hpp"
 #include "records.hpp"
+#include "scope.hpp"
 #include "shell.hpp"
 
 extern char** environ;
@@ -214,6 +215,71 @@ bool wait_program(pid_t pid, bool on_terminal, int& code)
     return true;
 }
 
+// While a program has the terminal, ^C and ^\ are meant for it, not for the editor.
+class KeyboardSignalsIgnored
+{
+   public:
+    explicit KeyboardSignalsIgnored(bool active) : active_(active)
+    {
+        if (!active_)
+            return;
+        struct sigaction ignore
+        {
+        };
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGINT, &ignore, &old_int_);
+        sigaction(SIGQUIT, &ignore, &old_quit_);
+    }
+    ~KeyboardSignalsIgnored()
+    {
+        if (!active_)
+            return;
+        sigaction(SIGINT, &old_int_, nullptr);
+        sigaction(SIGQUIT, &old_quit_, nullptr);
+    }
+    KeyboardSignalsIgnored(const KeyboardSignalsIgnored&) = delete;
+    KeyboardSignalsIgnored& operator=(const KeyboardSignalsIgnored&) = delete;
+
+   private:
+    bool active_;
+    struct sigaction old_int_
+    {
+    };
+    struct sigaction old_quit_
+    {
+    };
+};
+
+// Runs args, waiting for its end when asked or when the program takes the editor's terminal;
+// the answer as LaunchPrg gives it. shell_command: the shell's codes for a command it could not
+// find or run count as a failure to start.
+int run_program(const std::vector<std::string>& args, bool shell_command, bool wait, int* exitcode)
+{
+    reap_finished();
+    bool on_terminal = shell.prgbegin != nullptr && shell.prgbegin();
+    if (on_terminal)
+        wait = true;  // one terminal: the editor cannot go on while the program holds it
+    // The terminal comes back, and the keyboard's signals are the editor's again, on every way out.
+    OnScopeEnd give_back([] {
+        if (shell.prgend != nullptr)
+            shell.prgend();
+    });
+    KeyboardSignalsIgnored keyboard(on_terminal);
+
+    Started started = start_program(args, on_terminal);
+    if (!started.ok)
+        return LAUNCH_FAILED;
+    if (!wait)
+        return TRUE;
+    int code = -1;
+    if (!wait_program(started.pid, on_terminal, code))
+        return FALSE;
+    if (exitcode != nullptr)
+        *exitcode = code;
+    return shell_command && (code == 126 || code == 127) ? LAUNCH_FAILED : TRUE;
+}
+
 // Reads a command at prompt into cmd; the prompt's status.
 int read_command(const char* prompt, char* cmd)
 {
@@ -272,51 +338,7 @@ int LaunchPrg(const char* command, int interp, const char* input, const char* ou
         args = {"/bin/sh", "-c", command};
     }
 
-    reap_finished();
-    bool on_terminal = shell.prgbegin != nullptr && shell.prgbegin();
-    if (on_terminal)
-        wait = true;  // one terminal: the editor cannot go on while the program holds it
-
-    // While the program has the terminal, ^C and ^\ are meant for it, not for the editor.
-    struct sigaction ignore
-    {
-    };
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    struct sigaction old_int
-    {
-    };
-    struct sigaction old_quit
-    {
-    };
-    if (on_terminal) {
-        sigaction(SIGINT, &ignore, &old_int);
-        sigaction(SIGQUIT, &ignore, &old_quit);
-    }
-
-    int result = TRUE;
-    Started started = start_program(args, on_terminal);
-    if (!started.ok) {
-        result = LAUNCH_FAILED;
-    } else if (wait) {
-        int code = -1;
-        if (!wait_program(started.pid, on_terminal, code)) {
-            result = FALSE;
-        } else {
-            if (exitcode != nullptr)
-                *exitcode = code;
-            // The shell's own codes for a command it could not find or run.
-            if (command != nullptr && (code == 126 || code == 127))
-                result = LAUNCH_FAILED;
-        }
-    }
-
-    if (on_terminal) {
-        sigaction(SIGINT, &old_int, nullptr);
-        sigaction(SIGQUIT, &old_quit, nullptr);
-    }
-    if (shell.prgend != nullptr)
-        shell.prgend();
+    int result = run_program(args, command != nullptr, wait, exitcode);
     if (result == LAUNCH_FAILED)
         mlwrite("[Execution failed]");
     return result;

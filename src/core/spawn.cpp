@@ -162,14 +162,15 @@ void reap_finished()
     }
 }
 
-// Starts argv; FALSE when it could not be started. On the editor's terminal the keyboard's
-// interrupt and quit signals go to the program only.
+// A program started: ok false when it could not be.
 struct Started
 {
     bool ok;
     pid_t pid;
 };
 
+// Starts args with every signal at its default action and none blocked, whatever the editor
+// itself ignores or blocks.
 Started start_program(const std::vector<std::string>& args, bool on_terminal)
 {
     std::vector<char*> argv;

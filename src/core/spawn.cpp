@@ -169,8 +169,8 @@ struct Started
     pid_t pid;
 };
 
-// Starts args with every signal at its default action and none blocked, whatever the editor
-// itself ignores or blocks.
+// Starts args with the keyboard, pipe and termination signals at their default action and no
+// signal blocked, whatever the editor itself ignores or blocks.
 Started start_program(const std::vector<std::string>& args, bool on_terminal)
 {
     std::vector<char*> argv;

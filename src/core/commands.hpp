@@ -20,5 +20,6 @@
 #include "replace.hpp"
 #include "screen.hpp"
 #include "search.hpp"
+#include "spawn.hpp"
 #include "window.hpp"
 #include "word.hpp"

@@ -6,15 +6,15 @@
 
 // clang-format off
 KEYTAB keytab[NBINDS] = {
-    // {0x106D, BIND_FUNCTION, {MMOVE}},           // MSm      mouse-move
-    // {0x116D, BIND_FUNCTION, {MMOVE}},           // MS^m     mouse-move
-    // {0x306D, BIND_FUNCTION, {MMOVE}},           // S-MSm    mouse-move
-    // {0x316D, BIND_FUNCTION, {MMOVE}},           // S-MS^m   mouse-move
-    // {0x1061, BIND_FUNCTION, {MOVEMD}},          // MSa      mouse-move-down
-    // {0x1062, BIND_FUNCTION, {MOVEMU}},          // MSb      mouse-move-up
-    // {0x1065, BIND_FUNCTION, {MREGDOWN}},        // MSe      mouse-region-down
-    // {0x1066, BIND_FUNCTION, {MREGUP}},          // MSf      mouse-region-up
-    // {0x1031, BIND_FUNCTION, {RESIZM}},          // MS1      mouse-resize-screen
+    {0x106D, BIND_FUNCTION, {MMOVE}},              // MSm      mouse-move
+    {0x116D, BIND_FUNCTION, {MMOVE}},              // MS^m     mouse-move
+    {0x306D, BIND_FUNCTION, {MMOVE}},              // S-MSm    mouse-move
+    {0x316D, BIND_FUNCTION, {MMOVE}},              // S-MS^m   mouse-move
+    {0x1061, BIND_FUNCTION, {MOVEMD}},             // MSa      mouse-move-down
+    {0x1062, BIND_FUNCTION, {MOVEMU}},             // MSb      mouse-move-up
+    {0x1065, BIND_FUNCTION, {MREGDOWN}},           // MSe      mouse-region-down
+    {0x1066, BIND_FUNCTION, {MREGUP}},             // MSf      mouse-region-up
+    {0x1031, BIND_FUNCTION, {RESIZM}},             // MS1      mouse-resize-screen
     {0x0141, BIND_FUNCTION, {GOTOBOL}},            // ^A       beginning-of-line
     {0x0142, BIND_FUNCTION, {BACKCHAR}},           // ^B       backward-character
     {0x0143, BIND_FUNCTION, {INSSPACE}},        // ^C       insert-space
@@ -67,10 +67,10 @@ KEYTAB keytab[NBINDS] = {
     {0x055A, BIND_FUNCTION, {SHRINKWIND}},         // ^X^Z     shrink-window
     {0x055C, BIND_FUNCTION, {FILESAVE}},           // ^X^\     save-file
     {0x043F, BIND_FUNCTION, {DESKEY}},             // ^X?      describe-key
-    // {0x0421, BIND_FUNCTION, {SPAWN}},           // ^X!      shell-command
-    // {0x0440, BIND_FUNCTION, {PIPECMD}},         // ^X@      pipe-command
-    // {0x0423, BIND_FUNCTION, {FILTER}},          // ^X#      filter-buffer
-    // {0x0424, BIND_FUNCTION, {EXECPRG}},         // ^X$      execute-program
+    {0x0421, BIND_FUNCTION, {SPAWN}},              // ^X!      shell-command
+    {0x0440, BIND_FUNCTION, {PIPECMD}},            // ^X@      pipe-command
+    {0x0423, BIND_FUNCTION, {FILTER}},             // ^X#      filter-buffer
+    {0x0424, BIND_FUNCTION, {EXECPRG}},            // ^X$      execute-program
     {0x043D, BIND_FUNCTION, {SHOWCPOS}},           // ^X=      buffer-position
     {0x0428, BIND_FUNCTION, {CTLXLP}},             // ^X(      begin-macro
     {0x0429, BIND_FUNCTION, {CTLXRP}},             // ^X)      end-macro
@@ -83,7 +83,7 @@ KEYTAB keytab[NBINDS] = {
     {0x0432, BIND_FUNCTION, {SPLITWIND}},          // ^X2      split-current-window
     {0x0441, BIND_FUNCTION, {SETVAR}},          // ^XA      set
     {0x0442, BIND_FUNCTION, {USEBUFFER}},       // ^XB      select-buffer
-    // {0x0443, BIND_FUNCTION, {SPAWNCLI}},        // ^XC      i-shell
+    {0x0443, BIND_FUNCTION, {SPAWNCLI}},           // ^XC      i-shell
     {0x0445, BIND_FUNCTION, {CTLXE}},              // ^XE      execute-macro
     {0x0446, BIND_FUNCTION, {SETFILLCOL}},         // ^XF      set-fill-column
     {0x0447, BIND_FUNCTION, {DISPVAR}},         // ^XG      display

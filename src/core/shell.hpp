@@ -22,6 +22,15 @@ struct ShellOps
     int (*spal)(const char* palette);              // apply $palette
     int (*execmenu)(int f, int n);                 // run the selected menu item
     void (*mlshown)(const char* text);             // a message was written (batch logs it)
+    // Running another program. prgbegin comes before it starts and answers TRUE when the
+    // program takes the editor's terminal (its input is the terminal, and it is waited for even
+    // when not asked to be); prgend follows its end. prgwait waits for it: TRUE when it ended
+    // (wstatus as from waitpid), FALSE when the wait was cancelled and it is left running.
+    // Null: nothing to do, a blocking waitpid.
+    int (*prgbegin)();
+    void (*prgend)();
+    int (*prgwait)(int pid, int* wstatus);
+    const char* prgdosbox;  // launcher when the profile names none (null or "": none)
 };
 
 inline ShellOps shell{};

@@ -12,6 +12,9 @@
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <string>
+
+#include "tty/tty_mouse.hpp"
 
 namespace tty::curses_io {
 namespace {
@@ -143,9 +146,9 @@ Key mouse_event()
         int c;
     };
     static constexpr Button buttons[] = {
-        {BUTTON1_PRESSED, 'a'},       {BUTTON1_RELEASED, 'b'}, {BUTTON2_PRESSED, 'c'},
-        {BUTTON2_RELEASED, 'd'},      {BUTTON3_PRESSED, 'e'},  {BUTTON3_RELEASED, 'f'},
-        {REPORT_MOUSE_POSITION, 'm'},
+        {BUTTON1_PRESSED, 'a'},       {BUTTON1_RELEASED, 'b'},     {BUTTON2_PRESSED, 'c'},
+        {BUTTON2_RELEASED, 'd'},      {BUTTON3_PRESSED, 'e'},      {BUTTON3_RELEASED, 'f'},
+        {REPORT_MOUSE_POSITION, 'm'}, {BUTTON4_PRESSED, wheel_up}, {BUTTON5_PRESSED, wheel_down},
     };
     int c = 0;
     for (const Button& button : buttons)
@@ -161,6 +164,53 @@ Key mouse_event()
     if (event.bstate & BUTTON_CTRL)
         flags |= ctrl_flags;
     return {KeyKind::mouse, flags, c, event.x, event.y};
+}
+
+// SGR mouse reports are asked for on top of what curses asks, so that cells beyond column 223
+// arrive and a terminal description that expects another form does not matter.
+constexpr const char* sgr_on = "\033[?1000h\033[?1006h";
+constexpr const char* sgr_off = "\033[?1006l\033[?1000l";
+
+void send(const char* text)
+{
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+// After an Esc: an SGR mouse report that curses left undecoded, or none (the bytes read stay
+// unread).
+Key sgr_report()
+{
+    std::string text;
+    int waited = 0;
+    while (text.size() < 32) {
+        int c = getch();
+        if (c == ERR) {
+            // The start of a report came: the rest is on its way.
+            if (text.size() < 2 || ++waited > 50)
+                break;
+            napms(1);
+            continue;
+        }
+        if (c > 0xFF) {  // a key curses decoded: no report, and the key stays unread
+            ungetch(c);
+            break;
+        }
+        text += static_cast<char>(c);
+        if (text.size() <= 2 && text != std::string("[<").substr(0, text.size()))
+            break;
+        if (text.size() > 2 && !(c >= '0' && c <= '9') && c != ';' && c != 'M' && c != 'm')
+            break;
+        if (text.size() > 2 && (c == 'M' || c == 'm')) {
+            Key key = decode_sgr_mouse(std::string_view(text).substr(2, text.size() - 3),
+                                       static_cast<char>(c));
+            if (key.kind != KeyKind::none)
+                return key;
+            break;
+        }
+    }
+    for (auto it = text.rbegin(); it != text.rend(); ++it) ungetch(static_cast<unsigned char>(*it));
+    return {KeyKind::none, 0, 0};
 }
 
 Key translate(int key)
@@ -299,6 +349,7 @@ bool open()
     set_escdelay(25);
     mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
     mouseinterval(0);  // no clicks made up from presses and releases
+    send(sgr_on);
     if (has_colors()) {
         start_color();
         use_default_colors();
@@ -312,6 +363,7 @@ void close()
     if (!curses_open)
         return;
     mouse_moves(0);
+    send(sgr_off);
     curs_set(1);
     endwin();
     curses_open = false;
@@ -443,6 +495,26 @@ void show()
     refresh();
 }
 
+void suspend()
+{
+    if (!curses_open)
+        return;
+    mouse_moves(0);
+    send(sgr_off);
+    def_prog_mode();
+    endwin();
+}
+
+void resume()
+{
+    if (!curses_open)
+        return;
+    reset_prog_mode();
+    send(sgr_on);
+    clearok(curscr, TRUE);
+    refresh();
+}
+
 void redraw_later()
 {
     if (curses_open)
@@ -470,6 +542,11 @@ Key read_key()
     int key = getch();
     if (key == ERR)
         return {KeyKind::none, 0, 0};
+    if (key == 27) {
+        Key report = sgr_report();
+        if (report.kind != KeyKind::none)
+            return report;
+    }
     return translate(key);
 }
 

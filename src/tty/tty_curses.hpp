@@ -20,7 +20,11 @@ void paint_cells(int row, const char* bytes, int ncol, int fg, int bg, int left,
 void place_cursor(int row, int col);
 // Sets palette entry i (0..15) to an RGB colour (0..255 each) where the terminal allows it.
 void set_palette_entry(int i, int red, int green, int blue);
-void show();          // refresh: send what changed
+void show();  // refresh: send what changed
+// Gives the terminal to another program (shell modes, no mouse reporting) and takes it back,
+// the whole terminal to be repainted at the next show.
+void suspend();
+void resume();
 void redraw_later();  // the next show repaints the whole terminal
 
 // A key as queue bytes: a plain byte, or (flags, c) for the 0, flags, c form.

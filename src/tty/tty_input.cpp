@@ -20,6 +20,7 @@
 #include "term.hpp"
 #include "tty/tty_curses.hpp"
 #include "tty/tty_internal.hpp"
+#include "tty/tty_mouse.hpp"
 #include "window.hpp"
 
 namespace tty {
@@ -86,6 +87,14 @@ void queue_key(const curses_io::Key& key)
             repaint_all();
             break;
         case curses_io::KeyKind::mouse:
+            if (key.c == wheel_up || key.c == wheel_down) {
+                curses_io::Key drag[2];
+                if (in_free >= 10 && wheel_drag(key, drag)) {
+                    queue_mouse(drag[0]);
+                    queue_mouse(drag[1]);
+                }
+                break;
+            }
             queue_mouse(key);
             break;
     }

@@ -34,4 +34,8 @@ void apply_pending_resize();
 // Fatal signals give the terminal back before the process ends.
 void install_signal_handlers();
 
+// Another program takes the terminal (always TRUE: it runs on it) and gives it back.
+int program_begin();
+void program_end();
+
 }  // namespace tty

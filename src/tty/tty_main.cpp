@@ -60,6 +60,8 @@ int tty_main(int argc, char** argv)
     tty::install_signal_handlers();
     shell = ShellOps{};
     shell.spal = tty_palette;
+    shell.prgbegin = tty::program_begin;
+    shell.prgend = tty::program_end;
     in_init();
     std::atexit(restore_at_exit);
     std::set_terminate(restore_and_terminate);

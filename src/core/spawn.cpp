@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +51,12 @@ class TempFile
         if (fd >= 0) {
             close(fd);
             name_ = name.data();
+            // The program may run elsewhere: its redirections need the name from the root.
+            if (name_[0] != '/') {
+                char cwd[NFILEN];
+                if (getcwd(cwd, sizeof(cwd)) != nullptr)
+                    name_ = std::string(cwd) + "/" + name_;
+            }
         }
     }
     ~TempFile()
@@ -103,15 +110,18 @@ std::string profile_value(const char* key)
 }
 
 // The program runs where the current buffer's file lies (a buffer without a directory part
-// leaves the working directory alone).
-bool enter_buffer_directory()
+// leaves it in the editor's working directory). Only the program moves there: the editor's own
+// working directory stays, so that file names given relative to it keep naming the same files.
+bool buffer_directory(std::string& dir)
 {
     std::string name = curbp->b_fname;
     std::string::size_type slash = name.rfind('/');
+    dir.clear();
     if (slash == std::string::npos)
         return true;
-    std::string dir = slash == 0 ? "/" : name.substr(0, slash);
-    if (chdir(dir.c_str()) != 0) {
+    dir = slash == 0 ? "/" : name.substr(0, slash);
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         mlwrite("[No such directory]");
         return false;
     }
@@ -171,7 +181,9 @@ struct Started
 
 // Starts args with the keyboard, pipe and termination signals at their default action and no
 // signal blocked, whatever the editor itself ignores or blocks.
-Started start_program(const std::vector<std::string>& args, bool on_terminal)
+Started start_program(const std::vector<std::string>& args,
+                      bool on_terminal,
+                      const std::string& dir)
 {
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -181,6 +193,8 @@ Started start_program(const std::vector<std::string>& args, bool on_terminal)
     posix_spawn_file_actions_init(&actions);
     if (!on_terminal)  // the editor's own input (batch keys, say) is never the program's
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!dir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t defaults;
@@ -255,7 +269,11 @@ class KeyboardSignalsIgnored
 // Runs args, waiting for its end when asked or when the program takes the editor's terminal;
 // the answer as LaunchPrg gives it. shell_command: the shell's codes for a command it could not
 // find or run count as a failure to start.
-int run_program(const std::vector<std::string>& args, bool shell_command, bool wait, int* exitcode)
+int run_program(const std::vector<std::string>& args,
+                const std::string& dir,
+                bool shell_command,
+                bool wait,
+                int* exitcode)
 {
     reap_finished();
     bool on_terminal = shell.prgbegin != nullptr && shell.prgbegin();
@@ -268,7 +286,7 @@ int run_program(const std::vector<std::string>& args, bool shell_command, bool w
     });
     KeyboardSignalsIgnored keyboard(on_terminal);
 
-    Started started = start_program(args, on_terminal);
+    Started started = start_program(args, on_terminal, dir);
     if (!started.ok)
         return LAUNCH_FAILED;
     if (!wait)
@@ -301,7 +319,8 @@ int LaunchPrg(const char* command, int interp, const char* input, const char* ou
     bool wait = output != nullptr;
     if (output != nullptr && *output == '\0')
         output = nullptr;
-    if (!enter_buffer_directory())
+    std::string dir;
+    if (!buffer_directory(dir))
         return FALSE;
 
     std::vector<std::string> args;
@@ -339,7 +358,7 @@ int LaunchPrg(const char* command, int interp, const char* input, const char* ou
         args = {"/bin/sh", "-c", command};
     }
 
-    int result = run_program(args, command != nullptr, wait, exitcode);
+    int result = run_program(args, dir, command != nullptr, wait, exitcode);
     if (result == LAUNCH_FAILED)
         mlwrite("[Execution failed]");
     return result;

@@ -317,6 +317,23 @@ void close()
     curses_open = false;
 }
 
+void leave_for_program()
+{
+    if (!curses_open)
+        return;
+    def_prog_mode();
+    endwin();
+}
+
+void back_from_program()
+{
+    if (!curses_open)
+        return;
+    reset_prog_mode();
+    clearok(curscr, TRUE);
+    refresh();
+}
+
 bool active()
 {
     return curses_open;

@@ -8,6 +8,8 @@ namespace tty::curses_io {
 bool open();  // first call sets the terminal up; false when it cannot be used
 void close();
 bool active();
+void leave_for_program();  // the terminal as it was before the editor, for a program to use
+void back_from_program();  // the editor's terminal again, repainted in full
 int lines();
 int cols();
 

@@ -34,4 +34,7 @@ void apply_pending_resize();
 // Fatal signals give the terminal back before the process ends.
 void install_signal_handlers();
 
+// help-engine: the file in $PAGER (less by default, at the key word when there is one).
+int show_help(const char* file, const char* key);
+
 }  // namespace tty

@@ -60,6 +60,7 @@ int tty_main(int argc, char** argv)
     tty::install_signal_handlers();
     shell = ShellOps{};
     shell.spal = tty_palette;
+    shell.helpengine = tty::show_help;
     in_init();
     std::atexit(restore_at_exit);
     std::set_terminate(restore_and_terminate);

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "batch/batch.hpp"
+#include "bind.hpp"
 #include "editor_fixture.hpp"
 #include "exec.hpp"
 #include "globals.hpp"
@@ -195,6 +198,21 @@ TEST_F(ClipTest, HelpEngineTakesAFileAndAKeyWord)
     batch_set_input("local.hlp\r\r");
     EXPECT_EQ(HELPENGINE(FALSE, 1), TRUE);
     EXPECT_EQ(helped.back().first, "/home/user/project/local.hlp");
+}
+
+// The help file the desktop shows names every command, with the anchors the Help menu opens.
+TEST(HelpFile, EveryCommandAndTheMenuContextsHaveAnAnchor)
+{
+    std::ifstream in(KAVRO_SOURCE_DIR "/data/kvwin.hlp");
+    ASSERT_TRUE(in) << "data/kvwin.hlp";
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(text.rfind("<", 0), 0u);  // HTML, so the viewer renders it
+    for (const char* anchor : {"index", "1", "2", "3"})
+        EXPECT_NE(text.find("<a name=\"" + std::string(anchor) + "\">"), std::string::npos)
+            << anchor;
+    for (int i = 0; i < numfunc; ++i)
+        EXPECT_NE(text.find("<a name=\"" + std::string(names[i].n_name) + "\">"), std::string::npos)
+            << names[i].n_name;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "input.hpp"
 #include "line.hpp"
 #include "main.hpp"
+#include "menu.hpp"
 #include "shell.hpp"
 #include "window.hpp"
 
@@ -88,6 +89,7 @@ void unbind_buffer(BUFFER* bp)
             continue;  // the slot now holds the next binding
         ++i;
     }
+    menu_forget_buffer(bp);
     for (KEYTAB* hook : {&bufhook, &exbhook, &writehook, &cmdhook, &wraphook, &readhook})
         if (hook->k_type == BIND_BUFFER && hook->k_ptr.buf == bp) {
             hook->k_type = BIND_FUNCTION;

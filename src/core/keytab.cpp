@@ -166,9 +166,9 @@ KEYTAB keytab[NBINDS] = {
     {0x0946, BIND_FUNCTION, {FORWWORD}},           // FN^F     next-word
     {0x095A, BIND_FUNCTION, {GOTOBOP}},            // FN^Z     previous-paragraph
     {0x0956, BIND_FUNCTION, {GOTOEOP}},            // FN^V     next-paragraph
-    // {0x0943, BIND_FUNCTION, {CLIPREGION}},      // FN^C     clip-region
-    // {0x2843, BIND_FUNCTION, {INSERTCLIP}},      // S-FNC    insert-clip
-    // {0x2844, BIND_FUNCTION, {CUTREGION}},       // S-FND    cut-region
+    {0x0943, BIND_FUNCTION, {CLIPREGION}},      // FN^C     clip-region
+    {0x2843, BIND_FUNCTION, {INSERTCLIP}},      // S-FNC    insert-clip
+    {0x2844, BIND_FUNCTION, {CUTREGION}},       // S-FND    cut-region
     {0x0861, BIND_FUNCTION, {GOTOBOB}},            // FNa      beginning-of-file
     {0x0862, BIND_FUNCTION, {BACKLINE}},           // FNb      previous-line
     {0x0863, BIND_FUNCTION, {BACKPAGE}},           // FNc      previous-page

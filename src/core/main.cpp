@@ -21,6 +21,7 @@
 #include "input.hpp"
 #include "line.hpp"
 #include "lock.hpp"
+#include "menu.hpp"
 #include "random.hpp"
 #include "scope.hpp"
 #include "screen.hpp"
@@ -128,6 +129,7 @@ void EDINIT(const char* bname)
     bind_hook(bufhook, NULLPROC);
     bind_hook(exbhook, NULLPROC);
     bind_hook(wraphook, WRAPWORD);
+    menu_init();
 
     BUFFER* bp = BFIND(bname, TRUE, 0);
     blistp = BFIND("[Buffers]", TRUE, BUF_INVISIBLE);

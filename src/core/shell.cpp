@@ -103,11 +103,6 @@ int SPAL(const char* palette)
     return shell.spal ? shell.spal(palette) : TRUE;
 }
 
-int EXECMENU(int f, int n)
-{
-    return shell.execmenu ? shell.execmenu(f, n) : FALSE;
-}
-
 void MLSHOWN(const char* text)
 {
     if (shell.mlshown)

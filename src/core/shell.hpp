@@ -4,6 +4,8 @@
 // on the message line, the same way in every front end that has no dialogs.
 #pragma once
 
+#include <string>
+
 struct SCREEN;
 
 // The one exception type: thrown only on the fatal path (a fatal question answered yes, end of
@@ -13,6 +15,15 @@ struct EditorExit
     int code;  // the process exit value
 };
 
+enum class ScreenArrangement
+{
+    cascade,
+    tile,
+    maximize,
+    minimize,
+    restore
+};
+
 struct ShellOps
 {
     int (*mlyesno)(const char* prompt);   // a dialog instead of the message-line question
@@ -20,7 +31,6 @@ struct ShellOps
     int (*filenamedlg)(const char* prompt, char* buf, int nbuf, int fullpath);  // file-name dialog
     void (*updscrollbars)(SCREEN* sp, int flags);  // scroll bars of a screen
     int (*spal)(const char* palette);              // apply $palette
-    int (*execmenu)(int f, int n);                 // run the selected menu item
     void (*mlshown)(const char* text);             // a message was written (batch logs it)
     // Running another program. prgbegin comes before it starts and answers TRUE when the
     // program takes the editor's terminal (its input is the terminal, and it is waited for even
@@ -31,6 +41,12 @@ struct ShellOps
     void (*prgend)();
     int (*prgwait)(int pid, int* wstatus);
     const char* prgdosbox;  // launcher when the profile names none (null or "": none)
+    // The system clipboard. Left null, the editor keeps its own clipboard in the process.
+    int (*clipput)(const char* text, long size);  // text has CR LF line ends; FALSE when busy
+    int (*clipget)(std::string* text);            // FALSE when busy or holding no text
+    bool (*cliphastext)();
+    int (*arrange)(ScreenArrangement how, int flag);       // screen windows in the frame
+    int (*helpengine)(const char* file, const char* key);  // key "" shows the index
 };
 
 inline ShellOps shell{};
@@ -42,7 +58,6 @@ void LONGOP(int running);  // the cell-grid driver's: yields to the front end (g
 int FILENAMEDLG(const char* prompt, char* buf, int nbuf, int fullpath);
 void UPDSCROLLBARS(SCREEN* sp, int flags);
 int SPAL(const char* palette);
-int EXECMENU(int f, int n);
 void MLSHOWN(const char* text);  // mlwrite and MLFORCE call it with each finished message
 int TYPAHEAD();                  // input is waiting in the queue
 

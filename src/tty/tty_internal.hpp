@@ -37,5 +37,7 @@ void install_signal_handlers();
 // Another program takes the terminal (always TRUE: it runs on it) and gives it back.
 int program_begin();
 void program_end();
+// help-engine: the file in $PAGER (less by default, at the key word when there is one).
+int show_help(const char* file, const char* key);
 
 }  // namespace tty

@@ -62,6 +62,7 @@ int tty_main(int argc, char** argv)
     shell.spal = tty_palette;
     shell.prgbegin = tty::program_begin;
     shell.prgend = tty::program_end;
+    shell.helpengine = tty::show_help;
     in_init();
     std::atexit(restore_at_exit);
     std::set_terminate(restore_and_terminate);

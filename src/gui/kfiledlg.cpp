@@ -195,7 +195,10 @@ bool KFileDialog::update_all(const std::string& spec)
     name_->setText(qs(pattern));
     name_->selectAll();
     fill_timer_->start();
-    fill_step();  // a small directory is complete before the dialog is first painted
+    // A small directory is complete before the dialog is first painted.
+    fill_step();
+    if (reading_ == nullptr)
+        fill_step();
     return true;
 }
 
@@ -263,7 +266,7 @@ void KFileDialog::fill_step()
     fill_timer_->stop();
     if (pending_completion_) {
         pending_completion_ = false;
-        if (complete(false))
+        if (complete(true))  // held back only when a blank was typed after the name
             try_name();
     }
 }
@@ -430,7 +433,7 @@ int file_name_dialog(const char* prompt, char* buf, int nbuf, int fullpath)
     QTimer::singleShot(0, &dialog, [&dialog] { dialog.take_typeahead(); });
     if (dialog.exec() != QDialog::Accepted)
         return FALSE;
-    std::string result = dialog.result();
+    std::string result = dialog.chosen();
     if (static_cast<int>(result.size()) >= nbuf) {
         mlwrite("[File name too long]");
         return FALSE;

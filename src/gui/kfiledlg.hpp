@@ -34,7 +34,7 @@ class KFileDialog : public QDialog
     QListWidget* files() const { return files_; }      // 220
     QListWidget* dirs() const { return dirs_; }        // 225
     QLabel* problem() const { return problem_; }       // why the last listing failed
-    std::string result() const { return result_; }     // the chosen file, full path
+    std::string chosen() const { return result_; }     // the chosen file, full path
 
     // Takes the keys waiting in the input queue as typed into the name field.
     void take_typeahead();

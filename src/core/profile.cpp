@@ -120,7 +120,8 @@ int profile_put(const char* key, const std::string& value)
             section_end = lines.size();
         }
         // Before the blank lines that end the section, so the file keeps its look.
-        while (section_end > 0 && lines[section_end - 1].empty() && !is_section(lines[section_end - 1]))
+        while (section_end > 0 && lines[section_end - 1].empty() &&
+               !is_section(lines[section_end - 1]))
             --section_end;
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(section_end), entry);
     }

@@ -14,7 +14,7 @@ class KAboutDialog : public QDialog
    public:
     explicit KAboutDialog(QWidget* parent = nullptr);
 
-    QLabel* title() const { return title_; }  // control 200
+    QLabel* title() const { return title_; }     // control 200
     QPushButton* more() const { return more_; }  // control 205
     QPushButton* ok() const { return ok_; }
     QFrame* details() const { return details_; }  // the half hidden until "&More >>"

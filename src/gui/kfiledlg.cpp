@@ -7,13 +7,13 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QDialogButtonBox>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -31,8 +31,8 @@ namespace gui {
 
 namespace {
 
-constexpr int read_chunk = 4096;   // directory entries read per timer turn
-constexpr int show_chunk = 2000;   // names added to the file list per timer turn
+constexpr int read_chunk = 4096;  // directory entries read per timer turn
+constexpr int show_chunk = 2000;  // names added to the file list per timer turn
 
 QString qs(const std::string& s)
 {
@@ -123,9 +123,8 @@ KFileDialog::KFileDialog(const QString& prompt, const std::string& start_dir, QW
             text.chop(1);
         name_->setText(text);
     });
-    connect(dirs_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        name_->setText(item->text() + qs(FileDlgStarName));
-    });
+    connect(dirs_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { name_->setText(item->text() + qs(FileDlgStarName)); });
     auto double_click = [this](QListWidgetItem* item) {
         if (item->listWidget() == files_)
             name_->setText(item->text());
@@ -170,8 +169,10 @@ bool KFileDialog::update_all(const std::string& spec)
 {
     std::string::size_type slash = spec.rfind('/');
     std::string dir_part = slash == std::string::npos ? "" : spec.substr(0, slash + 1);
-    std::string pattern = normal_pattern(slash == std::string::npos ? spec : spec.substr(slash + 1));
-    std::string dir = dir_part.empty() ? (shown_dir_.empty() ? "/" : shown_dir_) : resolve(dir_part);
+    std::string pattern =
+        normal_pattern(slash == std::string::npos ? spec : spec.substr(slash + 1));
+    std::string dir =
+        dir_part.empty() ? (shown_dir_.empty() ? "/" : shown_dir_) : resolve(dir_part);
 
     DIR* d = opendir(dir.c_str());
     if (d == nullptr) {

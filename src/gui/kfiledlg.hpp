@@ -3,9 +3,10 @@
 // queue, so a name typed quickly after the command key is not lost, and answers a full path.
 #pragma once
 
+#include <dirent.h>
+
 #include <QDialog>
 #include <QStringList>
-#include <dirent.h>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,8 @@ class QTimer;
 namespace gui {
 
 // Kept between dialogs, so each opens where the last one was.
-inline std::string FileDlgPath;             // directory last shown, full path ("" until then)
-inline std::string FileDlgStarName = "*";   // pattern last used
+inline std::string FileDlgPath;            // directory last shown, full path ("" until then)
+inline std::string FileDlgStarName = "*";  // pattern last used
 // The frame's input that has not reached the input queue yet (keys waiting for room): moved
 // into the queue before the dialog takes its type-ahead. Null: nothing waits elsewhere.
 inline void (*file_dialog_refill)() = nullptr;
@@ -29,12 +30,12 @@ class KFileDialog : public QDialog
     KFileDialog(const QString& prompt, const std::string& start_dir, QWidget* parent = nullptr);
     ~KFileDialog() override;
 
-    QLineEdit* name() const { return name_; }          // 210
-    QLabel* directory() const { return directory_; }   // 215
-    QListWidget* files() const { return files_; }      // 220
-    QListWidget* dirs() const { return dirs_; }        // 225
-    QLabel* problem() const { return problem_; }       // why the last listing failed
-    std::string chosen() const { return result_; }     // the chosen file, full path
+    QLineEdit* name() const { return name_; }         // 210
+    QLabel* directory() const { return directory_; }  // 215
+    QListWidget* files() const { return files_; }     // 220
+    QListWidget* dirs() const { return dirs_; }       // 225
+    QLabel* problem() const { return problem_; }      // why the last listing failed
+    std::string chosen() const { return result_; }    // the chosen file, full path
 
     // Takes the keys waiting in the input queue as typed into the name field.
     void take_typeahead();
@@ -43,7 +44,7 @@ class KFileDialog : public QDialog
     bool try_name();
     // Lists spec's directory with spec's pattern. FALSE (and nothing changed) when it cannot.
     bool update_all(const std::string& spec);
-    bool filling() const;  // the lists are still being filled
+    bool filling() const;   // the lists are still being filled
     void finish_filling();  // fills the rest at once (tests, and a name tried meanwhile)
 
    protected:

@@ -3,7 +3,6 @@
 #include "kfontdlg.hpp"
 
 #include <QApplication>
-#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -21,6 +20,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "profile.hpp"
 
@@ -51,8 +51,9 @@ QList<int> face_heights(const QString& face)
         for (int k = h / 4; k <= h * 3 / 2; k += 2) heights.append(k);
         return heights;
     }
-    int dpi = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInchY()
-                                               : 96;
+    int dpi = QGuiApplication::primaryScreen()
+                  ? QGuiApplication::primaryScreen()->logicalDotsPerInchY()
+                  : 96;
     for (int points : QFontDatabase::pointSizes(face)) heights.append(points * dpi / 72);
     return heights;
 }
@@ -87,10 +88,9 @@ KFontChoice font_from_profile()
         oem = parse_int(charset, 0) != 0;
     else
         oem = charset.rfind("OEM", 0) == 0;
-    QFont font = make_font(QString::fromStdString(profile_get("FontName")),
-                           parse_int(profile_get("FontHeight"), 0),
-                           parse_int(profile_get("FontWidth"), 0),
-                           parse_int(profile_get("FontWeight"), 400));
+    QFont font = make_font(
+        QString::fromStdString(profile_get("FontName")), parse_int(profile_get("FontHeight"), 0),
+        parse_int(profile_get("FontWidth"), 0), parse_int(profile_get("FontWeight"), 400));
     return {font, oem};
 }
 
@@ -184,7 +184,8 @@ void KFontDialog::build_face_list()
         if (faces_->findItems(family, Qt::MatchExactly).isEmpty())
             faces_->addItem(family);
     }
-    QList<QListWidgetItem*> mine = faces_->findItems(QFontInfo(current_).family(), Qt::MatchExactly);
+    QList<QListWidgetItem*> mine =
+        faces_->findItems(QFontInfo(current_).family(), Qt::MatchExactly);
     if (!mine.isEmpty())
         faces_->setCurrentItem(mine.first());
     else if (faces_->count() > 0)
@@ -243,12 +244,14 @@ void KFontDialog::new_font(bool trust_edit)
     preview_ = make_font(face, height, 0, bold_->isChecked() ? 700 : 400);
 
     QFontMetrics fm(preview_);
-    QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                    : QRect(0, 0, 640, 480);
+    QRect screen = QGuiApplication::primaryScreen()
+                       ? QGuiApplication::primaryScreen()->availableGeometry()
+                       : QRect(0, 0, 640, 480);
     // The largest frame: the screen less the menu bar and the message line.
     int menu_height = QFontMetrics(QApplication::font()).height() + 8;
     int cols = std::max(1, screen.width() / std::max(1, fm.averageCharWidth()));
-    int rows = std::max(1, (screen.height() - menu_height - fm.height()) / std::max(1, fm.height()));
+    int rows =
+        std::max(1, (screen.height() - menu_height - fm.height()) / std::max(1, fm.height()));
     columns_->setText(QString::number(cols));
     rows_->setText(QString::number(rows));
     sample_->setFont(preview_);
@@ -275,7 +278,8 @@ void KFontDialog::save_and_accept()
     bool ok = profile_put("FontName", info.family().toStdString()) == 1;
     ok = profile_put("CharSet", oem_->isChecked() ? "255" : "0") == 1 && ok;
     ok = profile_put("FontHeight", std::to_string(info.pixelSize())) == 1 && ok;
-    ok = profile_put("FontWidth", std::to_string(QFontMetrics(preview_).averageCharWidth())) == 1 && ok;
+    ok = profile_put("FontWidth", std::to_string(QFontMetrics(preview_).averageCharWidth())) == 1 &&
+         ok;
     ok = profile_put("FontWeight", std::to_string(info.weight())) == 1 && ok;
     if (!ok)
         QApplication::beep();  // the font still applies; only the profile kept the old one

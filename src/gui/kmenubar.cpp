@@ -92,7 +92,8 @@ void KMenuBar::prepare(QMenu* menu, MenuEntry& popup)
         return;  // the tree changed under an open menu: the entries no longer match
     INITMENUPOPUP(popup);
     const QList<QAction*> actions = menu->actions();
-    qsizetype count = std::min<qsizetype>(actions.size(), static_cast<qsizetype>(popup.items.size()));
+    qsizetype count =
+        std::min<qsizetype>(actions.size(), static_cast<qsizetype>(popup.items.size()));
     for (qsizetype i = 0; i < count; ++i) {
         const MenuEntry& e = *popup.items[static_cast<std::size_t>(i)];
         QAction* action = actions[i];

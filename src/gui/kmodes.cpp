@@ -21,10 +21,14 @@ struct ModeBox
 };
 
 constexpr ModeBox mode_boxes[] = {
-    {281, "Word &wrap", MODE_WRAP},       {282, "&C indentation", MODE_CMODE},
-    {284, "&Exact case searches", MODE_EXACT}, {285, "&View only", MODE_VIEW},
-    {286, "&Overwrite", MODE_OVER},       {287, "&Replace", MODE_REP},
-    {288, "&Magic searches", MODE_MAGIC}, {289, "Encr&ypt", MODE_CRYPT},
+    {281, "Word &wrap", MODE_WRAP},
+    {282, "&C indentation", MODE_CMODE},
+    {284, "&Exact case searches", MODE_EXACT},
+    {285, "&View only", MODE_VIEW},
+    {286, "&Overwrite", MODE_OVER},
+    {287, "&Replace", MODE_REP},
+    {288, "&Magic searches", MODE_MAGIC},
+    {289, "Encr&ypt", MODE_CRYPT},
     {290, "&Auto-save", MODE_ASAVE},
 };
 
@@ -75,7 +79,8 @@ int KModesDialog::mode() const
 
 int run_modes_dialog(QWidget* parent, bool global)
 {
-    KModesDialog dialog(global ? gmode : curbp->b_mode, global, QString::fromUtf8(curbp->b_bname), parent);
+    KModesDialog dialog(global ? gmode : curbp->b_mode, global, QString::fromUtf8(curbp->b_bname),
+                        parent);
     if (dialog.exec() != QDialog::Accepted)
         return FALSE;
     (global ? gmode : curbp->b_mode) = dialog.mode();

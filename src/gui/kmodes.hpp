@@ -13,7 +13,7 @@ class KModesDialog : public QDialog
    public:
     KModesDialog(int mode, bool global, const QString& buffer_name, QWidget* parent = nullptr);
 
-    int mode() const;                 // the bits of the marked boxes
+    int mode() const;                   // the bits of the marked boxes
     QCheckBox* box(int control) const;  // 281 to 290 (283 has none), else null
 
    private:

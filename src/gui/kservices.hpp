@@ -22,9 +22,9 @@ struct KFontChoice;
 // member makes its item do nothing.
 struct FrameActions
 {
-    std::function<void()> close;                                 // "E&xit" 51 (queued close)
-    std::function<void()> normalize;                             // "&Normalize" 259
-    std::function<void(const KFontChoice&)> font_changed;        // after the font dialog: refit
+    std::function<void()> close;                                  // "E&xit" 51 (queued close)
+    std::function<void()> normalize;                              // "&Normalize" 259
+    std::function<void(const KFontChoice&)> font_changed;         // after the font dialog: refit
     std::function<int(ScreenArrangement how, int flag)> arrange;  // cascade-screens and the rest
 };
 inline FrameActions frame_actions;
@@ -39,9 +39,9 @@ bool clip_has_text_now();
 
 // Help viewer: one window per help file, reused.
 int help_engine(const char* file, const char* key);
-void help_close_all();                   // at exit
-std::string main_help_file();            // "HelpFile" from the profile, else kvwin.hlp as installed
-int menu_action(int id);                 // the core's menu_front_end
+void help_close_all();         // at exit
+std::string main_help_file();  // "HelpFile" from the profile, else kvwin.hlp as installed
+int menu_action(int id);       // the core's menu_front_end
 
 // Sets the shell services and menu_front_end, mirrors the menu model into frame's menu bar and
 // answers the mirror (owned by the menu bar). mdi gets the arrangement commands unless

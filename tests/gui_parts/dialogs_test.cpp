@@ -55,10 +55,14 @@ TEST(ModesDialog, CaptionsBoxesAndExclusion)
         int control;
         const char* label;
         int bit;
-    } boxes[] = {{281, "Word &wrap", MODE_WRAP},       {282, "&C indentation", MODE_CMODE},
-                 {284, "&Exact case searches", MODE_EXACT}, {285, "&View only", MODE_VIEW},
-                 {286, "&Overwrite", MODE_OVER},       {287, "&Replace", MODE_REP},
-                 {288, "&Magic searches", MODE_MAGIC}, {289, "Encr&ypt", MODE_CRYPT},
+    } boxes[] = {{281, "Word &wrap", MODE_WRAP},
+                 {282, "&C indentation", MODE_CMODE},
+                 {284, "&Exact case searches", MODE_EXACT},
+                 {285, "&View only", MODE_VIEW},
+                 {286, "&Overwrite", MODE_OVER},
+                 {287, "&Replace", MODE_REP},
+                 {288, "&Magic searches", MODE_MAGIC},
+                 {289, "Encr&ypt", MODE_CRYPT},
                  {290, "&Auto-save", MODE_ASAVE}};
     EXPECT_EQ(global.box(283), nullptr);
     for (const auto& b : boxes) {
@@ -135,10 +139,7 @@ TEST(AboutDialog, MoreWidensOnceAndHandsTheFocusToOk)
 class FontDialogTest : public ::testing::Test
 {
    protected:
-    void SetUp() override
-    {
-        setenv("XDG_CONFIG_HOME", scratch.path().c_str(), 1);
-    }
+    void SetUp() override { setenv("XDG_CONFIG_HOME", scratch.path().c_str(), 1); }
     std::string profile_text() const
     {
         std::ifstream in(scratch / "kavrowrite/kavrowrite.ini");
@@ -190,8 +191,9 @@ TEST_F(FontDialogTest, OffersOnlyFixedPitchFacesAndPreviewsTheChoice)
     QString head = info.family() + QStringLiteral(" (Height=") + QString::number(info.pixelSize()) +
                    QStringLiteral(", Width=");
     EXPECT_TRUE(sample.startsWith(head)) << sample.toStdString();
-    EXPECT_TRUE(sample.endsWith(QStringLiteral(") sample: Aa Bb Cc Dd Ee Ff Gg Hh Ii Jj Kk Ll Mm Nn "
-                                               "Oo Pp Qq Rr Ss Tt Uu Vv Ww Xx Yy Zz")))
+    EXPECT_TRUE(
+        sample.endsWith(QStringLiteral(") sample: Aa Bb Cc Dd Ee Ff Gg Hh Ii Jj Kk Ll Mm Nn "
+                                       "Oo Pp Qq Rr Ss Tt Uu Vv Ww Xx Yy Zz")))
         << sample.toStdString();
     EXPECT_EQ(dialog.sample()->font().pixelSize(), 10);
     EXPECT_TRUE(dialog.sample()->isReadOnly());

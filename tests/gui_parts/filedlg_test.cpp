@@ -1,9 +1,7 @@
 // The file dialog: its lists, the pattern and directory rules, completion, the keys typed before
 // it appeared, a huge directory and one that cannot be read.
-#include "kfiledlg.hpp"
-
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,11 +16,12 @@
 #include <vector>
 
 #include "editor_fixture.hpp"
-#include "file_helpers.hpp"
 #include "exec.hpp"
+#include "file_helpers.hpp"
 #include "globals.hpp"
-#include "shell.hpp"
 #include "inqueue.hpp"
+#include "kfiledlg.hpp"
+#include "shell.hpp"
 
 namespace {
 
@@ -152,8 +151,8 @@ TEST_F(FileDialogTest, TypeAheadIsTakenFromTheInputQueue)
     // A flagged key and a mouse event in between are skipped; backspace edits.
     gui::KFileDialog dialog(QStringLiteral("Find file: "), dir.path());
     queue("bx\x08");
-    queue(std::string("\0\x01X", 3));               // a key with flags
-    queue(std::string("\0\x10\x05\x06l", 5));       // a mouse event with its position
+    queue(std::string("\0\x01X", 3));          // a key with flags
+    queue(std::string("\0\x10\x05\x06l", 5));  // a mouse event with its position
     queue("eta\r");
     queue("left");
     dialog.take_typeahead();

@@ -1,7 +1,5 @@
 // The menu bar mirror: the same tree as the model, items chosen by their mnemonics queue the
 // menu event, labels and states follow the editor, and bound items appear after binding.
-#include "kmenubar.hpp"
-
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -18,6 +16,7 @@
 #include "exec.hpp"
 #include "globals.hpp"
 #include "inqueue.hpp"
+#include "kmenubar.hpp"
 #include "menu.hpp"
 
 namespace {

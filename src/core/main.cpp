@@ -28,6 +28,7 @@
 #include "search.hpp"
 #include "shell.hpp"
 #include "term.hpp"
+#include "utf8.hpp"
 #include "word.hpp"
 
 namespace {
@@ -437,10 +438,14 @@ int EXECUTE(int c, int f, int n)
     }
 
     thisflag = 0;
-    if ((curbp->b_mode & (MODE_OVER | MODE_REP)) && curwp->w_doto < llength(curwp->w_dotp)) {
-        int under = lgetc(curwp->w_dotp, curwp->w_doto);
+    LINE* dotp = curwp->w_dotp;
+    int doto = curwp->w_doto;
+    // The later bytes of a typed character complete it rather than replace more text.
+    if ((curbp->b_mode & (MODE_OVER | MODE_REP)) && doto < llength(dotp) &&
+        !utf8::continues(dotp->l_text, doto, static_cast<unsigned char>(c))) {
+        int under = lgetc(dotp, doto);
         if ((curbp->b_mode & MODE_REP) || under != '\t' || GETCCOL(FALSE) % tabsize == tabsize - 1)
-            LDELETE(1L, FALSE);
+            LDELETE(char_end(dotp, doto) - doto, FALSE);
     }
 
     int status;

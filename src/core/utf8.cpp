@@ -146,6 +146,22 @@ bool continues(const char* s, int off, unsigned char c)
     return false;
 }
 
+bool incomplete_tail(const char* s, int len)
+{
+    return continues(s, len, 0x80);
+}
+
+int last_char_length(const char* s, int len)
+{
+    if (!active || len <= 0)
+        return len > 0 ? 1 : 0;
+    char32_t cp = 0;
+    for (int k = 2; k <= 4 && k <= len; ++k)
+        if (decode(s + len - k, k, &cp) == k)
+            return k;
+    return 1;
+}
+
 int cells(const char* s, int end, int off, int col, int tabwidth)
 {
     auto b = static_cast<unsigned char>(s[off]);

@@ -27,6 +27,11 @@ int start(const char* s, int len, int off);
 // character arrives one byte at a time).
 bool continues(const char* s, int off, unsigned char c);
 
+// TRUE when the last bytes of s[0..len) begin a sequence that still lacks bytes.
+bool incomplete_tail(const char* s, int len);
+// Bytes of the last character typed into s[0..len): its whole sequence (1 in a byte locale).
+int last_char_length(const char* s, int len);
+
 // Display cells of the character at s[off] (up to end) that starts at column col: tabs to the
 // next tab stop, control bytes two ("^X"), wide characters two, others one.
 int cells(const char* s, int end, int off, int col, int tabwidth);

@@ -91,14 +91,32 @@ long bytes_between(LINE* from, int from_off, const LINE* to, int to_off)
     return size + to_off - from_off;
 }
 
+int column_step(const LINE* lp, int off, int col, int* next)
+{
+    auto b = static_cast<unsigned char>(lp->l_text[off]);
+    // An ASCII byte not followed by a combining mark (none starts below 0xCC) is a character.
+    if (!utf8::active || (b < 0x80 && (off + 1 >= lp->l_used ||
+                                       static_cast<unsigned char>(lp->l_text[off + 1]) < 0xCC))) {
+        *next = off + 1;
+        return next_column(col, b);
+    }
+    if (b < 0x80) {
+        *next = char_end(lp, off);  // marks follow
+        return next_column(col, b);
+    }
+    return col + utf8::cells_and_next(lp->l_text, lp->l_used, off, next);
+}
+
 int GETGOAL(LINE* lp)
 {
     int col = 0;
-    for (int off = 0; off < llength(lp); off = char_end(lp, off)) {
-        int newcol = column_after(lp, off, col);
+    for (int off = 0; off < llength(lp);) {
+        int next = 0;
+        int newcol = column_step(lp, off, col, &next);
         if (newcol > curgoal)
             return off;
         col = newcol;
+        off = next;
     }
     return llength(lp);
 }
@@ -167,8 +185,12 @@ int FORWCHAR(int f, int n)
         return forw_bytes(n);
     for (; n > 0; --n) {
         LINE* lp = curwp->w_dotp;
-        if (curwp->w_doto < llength(lp)) {
-            curwp->w_doto = char_end(lp, curwp->w_doto);
+        int off = curwp->w_doto;
+        if (off + 1 < llength(lp) && static_cast<unsigned char>(lp->l_text[off]) < 0x80 &&
+            static_cast<unsigned char>(lp->l_text[off + 1]) < 0xCC) {
+            curwp->w_doto = off + 1;  // an ASCII character without marks
+        } else if (off < llength(lp)) {
+            curwp->w_doto = char_end(lp, off);
         } else if (forw_bytes(1) != TRUE) {
             return FALSE;
         }
@@ -183,8 +205,11 @@ int BACKCHAR(int f, int n)
     if (!utf8::active)
         return back_bytes(n);
     for (; n > 0; --n) {
-        if (curwp->w_doto > 0) {
-            curwp->w_doto = char_start_before(curwp->w_dotp, curwp->w_doto);
+        int off = curwp->w_doto;
+        if (off > 0 && static_cast<unsigned char>(curwp->w_dotp->l_text[off - 1]) < 0x80) {
+            curwp->w_doto = off - 1;  // an ASCII character (marks are never ASCII)
+        } else if (off > 0) {
+            curwp->w_doto = char_start_before(curwp->w_dotp, off);
         } else if (back_bytes(1) != TRUE) {
             return FALSE;
         }

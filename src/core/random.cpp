@@ -51,10 +51,10 @@ int GETCCOL(int bflg)
 {
     LINE* lp = curwp->w_dotp;
     int col = 0;
-    for (int off = 0; off < curwp->w_doto; off = char_end(lp, off)) {
+    for (int off = 0; off < curwp->w_doto;) {
         if (bflg && !is_blank(lgetc(lp, off)))
             break;
-        col = column_after(lp, off, col);
+        col = column_step(lp, off, col, &off);
     }
     return col;
 }
@@ -64,10 +64,7 @@ int SETCCOL(int pos)
     LINE* lp = curwp->w_dotp;
     int col = 0;
     int off = 0;
-    while (off < llength(lp) && col < pos) {
-        col = column_after(lp, off, col);
-        off = char_end(lp, off);
-    }
+    while (off < llength(lp) && col < pos) col = column_step(lp, off, col, &off);
     curwp->w_doto = off;
     return col >= pos ? TRUE : FALSE;
 }
@@ -75,8 +72,7 @@ int SETCCOL(int pos)
 int FINDCOL(LINE* lp, int pos)
 {
     int col = 0;
-    for (int off = 0; off < pos && off < llength(lp); off = char_end(lp, off))
-        col = column_after(lp, off, col);
+    for (int off = 0; off < pos && off < llength(lp);) col = column_step(lp, off, col, &off);
     return col;
 }
 

@@ -20,10 +20,10 @@ bool is_control(unsigned char b)
 // A combining mark (or other zero-width character) that starts at s[0..avail).
 bool is_mark(const char* s, int avail)
 {
+    if (static_cast<unsigned char>(s[0]) < 0xCC)
+        return false;  // no combining mark below U+0300
     char32_t cp = 0;
-    if (decode(s, avail, &cp) == 0 || cp < 0x300)
-        return false;
-    return wcwidth(static_cast<wchar_t>(cp)) == 0;
+    return decode(s, avail, &cp) > 0 && is_mark_code(cp);
 }
 
 // Marks attach to the character before them unless that is a tab or a control byte.
@@ -45,47 +45,20 @@ int sequence_before(const char* s, int off)
 
 }  // namespace
 
+bool mark_by_library(char32_t cp)
+{
+    return wcwidth(static_cast<wchar_t>(cp)) == 0;
+}
+
+int width_by_library(char32_t cp)
+{
+    int width = wcwidth(static_cast<wchar_t>(cp));
+    return width >= 1 ? width : 1;
+}
+
 void set_from_locale()
 {
     active = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-}
-
-int decode(const char* s, int avail, char32_t* cp)
-{
-    if (avail <= 0)
-        return 0;
-    auto lead = static_cast<unsigned char>(s[0]);
-    int len;
-    char32_t value;
-    if (lead < 0x80) {
-        *cp = lead;
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        len = 2;
-        value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        len = 3;
-        value = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        len = 4;
-        value = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (len > avail)
-        return 0;
-    for (int i = 1; i < len; ++i) {
-        auto b = static_cast<unsigned char>(s[i]);
-        if ((b & 0xC0) != 0x80)
-            return 0;
-        value = (value << 6) | (b & 0x3F);
-    }
-    if ((len == 3 && value < 0x800) || (len == 4 && (value < 0x10000 || value > 0x10FFFF)) ||
-        (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
-    *cp = value;
-    return len;
 }
 
 int next(const char* s, int len, int off)
@@ -127,6 +100,18 @@ int start(const char* s, int len, int off)
             return prev(s, len, off - k + n);
     }
     return prev(s, len, off + 1);
+}
+
+bool inside_sequence(const char* s, int len, int off)
+{
+    if (!active || (static_cast<unsigned char>(s[off]) & 0xC0) != 0x80)
+        return false;
+    for (int k = 1; k <= 3 && k <= off; ++k) {
+        char32_t cp = 0;
+        if (decode(s + off - k, len - (off - k), &cp) > k)
+            return true;
+    }
+    return false;
 }
 
 bool continues(const char* s, int off, unsigned char c)
@@ -174,8 +159,7 @@ int cells(const char* s, int end, int off, int col, int tabwidth)
     char32_t cp = 0;
     if (decode(s + off, end - off, &cp) == 0)
         return 1;
-    int width = wcwidth(static_cast<wchar_t>(cp));
-    return width >= 1 ? width : 1;
+    return width_of(cp);
 }
 
 long code_at(const char* s, int len, int off)

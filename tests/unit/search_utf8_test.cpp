@@ -175,3 +175,60 @@ TEST(SearchCLocale, UtfPatternsCompareBytes)
 }
 
 }  // namespace
+
+namespace {
+
+struct MagicCase
+{
+    const char* name;
+    std::string text;
+    std::string pattern;
+    int modes;
+    int dir;
+    int match_off;  // -1: not found
+    int len;
+};
+
+TEST_F(SearchUtf8Test, MagicElementsReadWholeCharacters)
+{
+    // clang-format off
+    const MagicCase cases[] = {
+        {"dot takes a two-byte letter", "x\xC3\xA9y", "x.y", MODE_MAGIC, FORWARD, 0, 4},
+        {"dot takes a wide character", "ax\xE6\x97\xA5y", "x.y", MODE_MAGIC, FORWARD, 1, 5},
+        {"dot takes a letter with its mark", "xe\xCC\x81y", "x.y", MODE_MAGIC, FORWARD, 0, 5},
+        {"dot takes a stray byte alone", "x\xA9y", "x.y", MODE_MAGIC, FORWARD, 0, 3},
+        {"one-character class", "a\xC3\xA8\xC3\xA9", "[\xC3\xA9]", MODE_MAGIC, FORWARD, 3, 2},
+        {"class folds case", "a\xC3\x89", "[\xC3\xA9]", MODE_MAGIC, FORWARD, 1, 2},
+        {"class keeps case in exact mode", "a\xC3\x89", "[\xC3\xA9]", MODE_MAGIC | MODE_EXACT, FORWARD, -1, 0},
+        {"range of wide characters", "ab\xE6\x9C\xAC", "[\xE6\x97\xA5-\xE6\x9C\xAC]", MODE_MAGIC, FORWARD, 2, 3},
+        {"negated class takes a whole character", "aa\xE6\x97\xA5", "[^a]", MODE_MAGIC, FORWARD, 2, 3},
+        {"closure over wide characters", "\xE6\x97\xA5\xE6\x97\xA5x", "\xE6\x97\xA5+", MODE_MAGIC, FORWARD, 0, 6},
+        {"closure gives back whole characters", "x\xE6\x97\xA5y\xE6\x97\xA5", "x.*y", MODE_MAGIC, FORWARD, 0, 5},
+        {"literal folds case", "\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9", MODE_MAGIC, FORWARD, 0, 5},
+        {"backward dot", "x\xC3\xA9y x\xC3\xA8y", "x.y", MODE_MAGIC, REVERSE, 5, 4},
+        {"backward closure", "a\xE6\x97\xA5\xE6\x97\xA5", "a\xE6\x97\xA5*", MODE_MAGIC, REVERSE, 0, 7},
+    };
+    // clang-format on
+    for (const MagicCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_text({c.text});
+        curbp->b_mode = c.modes;
+        SETSEARCH(c.pattern.c_str());
+        if (c.dir == FORWARD) {
+            curwp->w_dotp = nth_line(0);
+            curwp->w_doto = 0;
+        } else {
+            curwp->w_dotp = curbp->b_linep;
+            curwp->w_doto = 0;
+        }
+        int status = c.dir == FORWARD ? FORWHUNT(FALSE, 1) : BACKHUNT(FALSE, 1);
+        ASSERT_EQ(status == TRUE, c.match_off >= 0);
+        if (c.match_off >= 0) {
+            EXPECT_EQ(matchoff, c.match_off);
+            EXPECT_EQ(std::string(patmatch), c.text.substr(static_cast<std::size_t>(c.match_off),
+                                                           static_cast<std::size_t>(c.len)));
+        }
+    }
+}
+
+}  // namespace

@@ -447,6 +447,13 @@ int WORDCOUNT(int /*f*/, int /*n*/)
             lp = lforw(lp);
             off = 0;
             ++lines;
+        } else if (utf8::active && lgetc(lp, off) >= 0x80) {
+            // One character, however many bytes: a letter or digit of any script is a word's.
+            long cp = utf8::code_at(lp->l_text, llength(lp), off);
+            int next = char_end(lp, off);
+            size -= next - off - 1;
+            off = next;
+            c = cp >= 0 && utf8::is_alnum(static_cast<char32_t>(cp)) ? 'a' : 0x80;
         } else {
             c = lgetc(lp, off++);
         }

@@ -13,6 +13,7 @@
 #include "main.hpp"
 #include "shell.hpp"
 #include "term.hpp"
+#include "utf8.hpp"
 
 namespace {
 
@@ -57,6 +58,13 @@ void erase_answer_char(char* buf, int& cpos)
         echo_text("\b\b  \b\b");
         ttcol -= 2;
     }
+}
+
+// Removes the last character typed into the answer: all the bytes of a UTF-8 character.
+void erase_answer_unit(char* buf, int& cpos)
+{
+    for (int n = utf8::last_char_length(buf, cpos); n > 0 && cpos > 0; --n)
+        erase_answer_char(buf, cpos);
 }
 
 void add_answer_char(char* buf, int& cpos, int nbuf, int ch)
@@ -220,7 +228,7 @@ int read_string(const char* prompt, char* buf, int nbuf, int eolchar, ExtraKeyFn
             }
             if (ec == 0x7F || ec == 0x08) {
                 if (cpos > 0)
-                    erase_answer_char(buf, cpos);
+                    erase_answer_unit(buf, cpos);
                 term.t_flush();
                 continue;
             }

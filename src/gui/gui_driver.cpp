@@ -224,10 +224,6 @@ int g_newscr(SCREEN* sp)
     int rows = std::clamp(DISPLAYABLEROWS(view->client_size.height()), 3, term.t_mrow);
     int cols = std::clamp(DISPLAYABLECOLUMNS(view->client_size.width()), 10, term.t_mcol);
     int status = VTINITSCR(sp, rows, cols);
-    // The editor selects a new screen itself; until then its window stays behind the current one.
-    if (first_screen != nullptr)
-        if (KScreenView* current = view_of(first_screen))
-            mdi->setActiveSubWindow(current->sub);
     --InternalRequest;
     if (status != TRUE) {
         views.erase(sp);
@@ -285,6 +281,12 @@ int g_topscr(SCREEN* sp)
     KScreenView* view = view_of(sp);
     if (view == nullptr)
         return 0;
+    // A selection the windows made themselves (activation, resize) leaves them as they are:
+    // activating from inside Qt's own maximize or resize handling would start it over.
+    if (InternalRequest) {
+        view->viewport()->update();
+        return 0;
+    }
     ++InternalRequest;
     frame->mdi->setActiveSubWindow(view->sub);
     --InternalRequest;

@@ -22,6 +22,7 @@ struct SCREEN;
 class QKeyEvent;
 class QMouseEvent;
 class QDropEvent;
+class QPainter;
 
 namespace gui {
 
@@ -145,6 +146,7 @@ class KScreenView : public QAbstractScrollArea
    protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    void paint_cells(QPainter& p, const QRect& rect);
     void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;

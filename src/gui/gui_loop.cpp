@@ -133,7 +133,8 @@ void schedule_idle_step()
     step_scheduled = true;
     QTimer::singleShot(0, frame, [] {
         step_scheduled = false;
-        if (idle_steps.empty())
+        // Input that arrived in the same dispatch is still to be read: not idle after all.
+        if (idle_steps.empty() || in_check() || overflow_size() != 0)
             return;
         auto step = std::move(idle_steps.front());
         idle_steps.pop_front();
@@ -226,6 +227,7 @@ void show_frame(KFrame& f)
         f.showMinimized();
     else
         f.show();
+    f.activateWindow();
 }
 
 }  // namespace
@@ -486,14 +488,14 @@ int gui_main(int argc, char** argv)
     load_cursors();
     blink_timer = new QTimer(f);
     int flash = QGuiApplication::styleHints()->cursorFlashTime();
-    if (flash > 0) {
-        QObject::connect(blink_timer, &QTimer::timeout, f, [] {
-            caret_blink_on = !caret_blink_on;
-            if (CaretVisible > 0)
-                caret_changed();
-        });
-        blink_timer->start(flash / 2);
-    }
+    QObject::connect(blink_timer, &QTimer::timeout, f, [] {
+        // A flash time of 0 means a steady caret.
+        bool blinking = QGuiApplication::styleHints()->cursorFlashTime() > 0;
+        caret_blink_on = blinking ? !caret_blink_on : true;
+        if (CaretVisible > 0)
+            caret_changed();
+    });
+    blink_timer->start(flash > 0 ? flash / 2 : 500);
     install_signals();
     install_driver();
     shell = ShellOps{};

@@ -196,13 +196,26 @@ void KScreenView::invalidate_cells(int leftcol, int toprow, int rightcol, int bo
 void KScreenView::paintEvent(QPaintEvent* e)
 {
     QPainter p(viewport());
-    const QRect ur = e->rect();
     if (screen == nullptr || screen->s_physical == nullptr) {
-        p.fillRect(ur, ColorDisplay ? KavroPalette[gbcolor & 15]
-                                    : QApplication::palette().color(QPalette::Base));
+        p.fillRect(e->rect(), ColorDisplay ? KavroPalette[gbcolor & 15]
+                                           : QApplication::palette().color(QPalette::Base));
         return;
     }
     p.setFont(text_font);
+    // Each rectangle of the region on its own: a changed cell in the first row and one in the
+    // mode line must not repaint every row between them.
+    for (const QRect& ur : e->region()) paint_cells(p, ur);
+    CaretPlace caret = caret_place();
+    if (caret.view == this && caret_shown() && caret.row < screen->s_nrow) {
+        const VIDEO* pp = screen->s_physical[caret.row];
+        QRect rect = caret_rect(caret.row, caret.col);
+        if (e->region().intersects(rect))
+            p.fillRect(rect, text_color(pp, false));
+    }
+}
+
+void KScreenView::paint_cells(QPainter& p, const QRect& ur)
+{
     QPoint first = CLIENTTOCELL(this, ur.topLeft());
     QPoint last = CLIENTTOCELL(this, ur.bottomRight());
     const int ncol = std::min(screen->s_ncol, term.t_mcol);
@@ -245,13 +258,6 @@ void KScreenView::paintEvent(QPaintEvent* e)
         }
         p.setClipping(false);
         cells_painted += std::max(0, last_col - first_col + 1);
-    }
-    CaretPlace caret = caret_place();
-    if (caret.view == this && caret_shown() && caret.row < screen->s_nrow) {
-        const VIDEO* pp = screen->s_physical[caret.row];
-        QRect rect = caret_rect(caret.row, caret.col);
-        if (rect.intersects(ur))
-            p.fillRect(rect, text_color(pp, false));
     }
 }
 

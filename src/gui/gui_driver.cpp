@@ -1,6 +1,6 @@
-// The desktop TERM driver: the display code writes rows into the screens' physical rows through
-// it, and it only records which cells changed, as repaint requests on the screen views; the
-// message line goes to msgline's cells and is painted at once. Also the cell metrics and the
+// The desktop surface of the cell-grid driver: screen windows made and fitted as the editor's
+// screens come and go, changed rows turned into repaint requests for exactly the cells that
+// differ from what was shown, the message line painted at once. Also the cell metrics and the
 // palette that the painters use.
 #include <QApplication>
 #include <QFontMetrics>
@@ -8,10 +8,13 @@
 #include <QScreen>
 #include <algorithm>
 #include <map>
+#include <string>
+#include <string_view>
 
 #include "display.hpp"
 #include "eval.hpp"
 #include "globals.hpp"
+#include "grid.hpp"
 #include "gui/gui_internal.hpp"
 #include "main.hpp"
 #include "msgline.hpp"
@@ -23,191 +26,25 @@
 namespace gui {
 namespace {
 
-SCREEN* io_screen = nullptr;  // the screen receiving output
-bool on_message_line = true;  // output goes to the message line
-int out_row = 0;              // output cursor in the screen
-int out_col = 0;              //
-int fore_color = 7;           // colours set by t_setfor / t_setback
-int back_color = 0;           //
 std::map<const SCREEN*, KScreenView*> views;
+KScreenView* pending_view = nullptr;  // made for the screen being created, not yet attached
 
-// The cells written since the last move, waiting to be invalidated as one span.
-int span_row = -1;
-int span_left = 0;
-int span_right = -1;
-
-void flush_span()
+// What each view last showed of a row, to find the cells that really changed.
+struct ShownRow
 {
-    if (span_row >= 0 && span_right >= span_left)
-        if (KScreenView* view = view_of(io_screen))
-            view->invalidate_cells(span_left, span_row, span_right, span_row);
-    span_row = -1;
-    span_right = -1;
-}
+    std::string text;
+    int fcolor = -1;
+    int bcolor = -1;
+    int left = 0;
+    int right = 0;
+};
+std::map<const KScreenView*, std::vector<ShownRow>> shown;
 
-void add_to_span(int row, int left, int right)
+void fit_new_window(KScreenWindow* sub, KScreenView* view)
 {
-    if (row != span_row) {
-        flush_span();
-        span_row = row;
-        span_left = left;
-        span_right = right;
-        return;
-    }
-    span_left = std::min(span_left, left);
-    span_right = std::max(span_right, right);
-}
-
-void color_row(int row)
-{
-    if (io_screen != nullptr && io_screen->s_physical != nullptr && row >= 0 &&
-        row < io_screen->s_nrow) {
-        VIDEO* pp = io_screen->s_physical[row];
-        if (pp->v_fcolor != fore_color || pp->v_bcolor != back_color) {
-            pp->v_fcolor = fore_color;
-            pp->v_bcolor = back_color;
-            add_to_span(row, 0, io_screen->s_ncol - 1);
-        }
-    }
-}
-
-void message_line_changed()
-{
-    if (frame != nullptr)
-        frame->message_line->update();
-}
-
-int g_nop()
-{
-    return 0;
-}
-
-int g_open()
-{
-    revexist = TRUE;
-    eolexist = TRUE;
-    BYTECOPY(sres, "MSWIN", sizeof(sres) - 1);
-    BYTECOPY(os, "LINUX", sizeof(os) - 1);
-    ml_open();
-    return 0;
-}
-
-int g_putchar(int c)
-{
-    if (on_message_line) {
-        if (c != 0)
-            ml_putc(c);
-        message_line_changed();
-        return 0;
-    }
-    color_row(out_row);
-    add_to_span(out_row, out_col, out_col);
-    if (c != 0)
-        ++out_col;
-    return 0;
-}
-
-int g_flush()
-{
-    flush_span();
-    if (frame != nullptr && on_message_line)
-        frame->message_line->repaint();
-    return 0;
-}
-
-int g_move(int row, int col)
-{
-    flush_span();
-    on_message_line = io_screen == nullptr || row >= io_screen->s_nrow;
-    if (on_message_line) {
-        ml_col = std::clamp(col, 0, ML_WIDTH - 1);
-        message_line_changed();
-    } else {
-        out_row = row;
-        out_col = col;
-    }
-    return 0;
-}
-
-int g_eeol()
-{
-    if (on_message_line) {
-        ml_eeol();
-        message_line_changed();
-        return 0;
-    }
-    color_row(out_row);
-    if (io_screen != nullptr)
-        add_to_span(out_row, out_col, io_screen->s_ncol - 1);
-    return 0;
-}
-
-int g_eeop()
-{
-    if (on_message_line)
-        return g_eeol();
-    g_eeol();
-    flush_span();
-    if (io_screen != nullptr && io_screen->s_physical != nullptr)
-        for (int row = out_row + 1; row < io_screen->s_nrow; ++row) {
-            color_row(row);
-            add_to_span(row, 0, io_screen->s_ncol - 1);
-            flush_span();
-        }
-    return 0;
-}
-
-int g_beep()
-{
-    QApplication::beep();
-    return 0;
-}
-
-int g_rev(int)
-{
-    return 0;
-}
-
-int g_rez(const char*)
-{
-    return TRUE;
-}
-
-int g_setfor(int color)
-{
-    fore_color = color;
-    return 0;
-}
-
-int g_setback(int color)
-{
-    back_color = color;
-    return 0;
-}
-
-int g_sleep(int ms)
-{
-    return TAKEANAP(ms);
-}
-
-int g_getchar()
-{
-    return GETINPUT();
-}
-
-int g_newscr(SCREEN* sp)
-{
-    if (frame == nullptr)
-        return FALSE;
-    auto* view = new KScreenView(sp);
-    auto* sub = new KScreenWindow(view);
-    view->sub = sub;
-    views[sp] = view;
-    ++InternalRequest;
     KMdiArea* mdi = frame->mdi;
     QMdiSubWindow* active = mdi->activeSubWindow();
     mdi->addSubWindow(sub);
-    sub->setWindowTitle(QString::fromLocal8Bit(sp->s_screen_name));
     sub->setWindowIcon(QIcon(QStringLiteral(":/ScreenIcon")));
     if (active == nullptr || active->isMaximized()) {
         if (active != nullptr)
@@ -220,52 +57,68 @@ int g_newscr(SCREEN* sp)
         sub->show();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    view->client_size = view->viewport()->size();
-    int rows = std::clamp(DISPLAYABLEROWS(view->client_size.height()), 3, term.t_mrow);
-    int cols = std::clamp(DISPLAYABLECOLUMNS(view->client_size.width()), 10, term.t_mcol);
-    int status = VTINITSCR(sp, rows, cols);
-    --InternalRequest;
-    if (status != TRUE) {
-        views.erase(sp);
-        mdi->removeSubWindow(sub);
-        sub->deleteLater();
-    }
-    return status;
 }
 
-int g_delscr(SCREEN* sp)
+// Rows and columns for a new screen: its window is made first and the counts are what fits.
+void screen_size(int* rows, int* cols)
 {
-    flush_span();
-    VTFREESCR(sp);
-    if (io_screen == sp)
-        io_screen = first_screen != sp ? first_screen : nullptr;
+    if (frame == nullptr)
+        return;
+    auto* view = new KScreenView(nullptr);
+    auto* sub = new KScreenWindow(view);
+    view->sub = sub;
+    ++InternalRequest;
+    fit_new_window(sub, view);
+    --InternalRequest;
+    view->client_size = view->viewport()->size();
+    *rows = std::clamp(DISPLAYABLEROWS(view->client_size.height()), 3, term.t_mrow);
+    *cols = std::clamp(DISPLAYABLECOLUMNS(view->client_size.width()), 10, term.t_mcol);
+    // A window made for a screen that then failed to get its rows goes now.
+    if (pending_view != nullptr) {
+        frame->mdi->removeSubWindow(pending_view->sub);
+        pending_view->sub->deleteLater();
+    }
+    pending_view = view;
+}
+
+void screen_created(SCREEN* sp)
+{
+    KScreenView* view = pending_view;
+    pending_view = nullptr;
+    if (view == nullptr)
+        return;
+    view->screen = sp;
+    view->sub->setWindowTitle(QString::fromLocal8Bit(sp->s_screen_name));
+    views[sp] = view;
+    view->viewport()->update();
+}
+
+void screen_deleted(SCREEN* sp)
+{
     auto it = views.find(sp);
     if (it == views.end())
-        return 0;
+        return;
     KScreenView* view = it->second;
     views.erase(it);
+    shown.erase(view);
     view->screen = nullptr;
     ++InternalRequest;
     if (frame != nullptr)
         frame->mdi->removeSubWindow(view->sub);
     view->sub->deleteLater();
     --InternalRequest;
-    return 0;
-}
-
-int g_selscr(SCREEN* sp)
-{
-    flush_span();
-    io_screen = sp;
-    return 0;
 }
 
 // Fits a screen's window to its rows and columns (a change-screen-size command).
-int g_sizscr(SCREEN* sp)
+void screen_resized(SCREEN* sp)
 {
     KScreenView* view = view_of(sp);
-    if (view == nullptr || InternalRequest || view->sub->isMaximized() || view->sub->isMinimized())
-        return 0;
+    if (view == nullptr)
+        return;
+    shown.erase(view);
+    view->viewport()->update();
+    if (InternalRequest || view->sub->isMaximized() || view->sub->isMinimized())
+        return;
     ++InternalRequest;
     QSize client = MINIMUMCLIENTSIZE(sp->s_ncol, sp->s_nrow);
     QSize margins = view->sub->size() - view->viewport()->size();
@@ -273,20 +126,19 @@ int g_sizscr(SCREEN* sp)
     view->sub->resize((client + margins).boundedTo(room));
     view->client_size = view->viewport()->size();
     --InternalRequest;
-    return 0;
 }
 
-int g_topscr(SCREEN* sp)
+void screen_raised(SCREEN* sp)
 {
     KScreenView* view = view_of(sp);
     if (view == nullptr)
-        return 0;
+        return;
+    shown.erase(view);
+    view->viewport()->update();
     // A selection the windows made themselves (activation, resize) leaves them as they are:
     // activating from inside Qt's own maximize or resize handling would start it over.
-    if (InternalRequest) {
-        view->viewport()->update();
-        return 0;
-    }
+    if (InternalRequest)
+        return;
     ++InternalRequest;
     frame->mdi->setActiveSubWindow(view->sub);
     --InternalRequest;
@@ -303,8 +155,64 @@ int g_topscr(SCREEN* sp)
         --InternalRequest;
         view->client_size = client;
     }
-    view->viewport()->update();
-    return 0;
+}
+
+// Repaint requests for the cells of sp's changed rows that differ from what was shown.
+void rows_changed(SCREEN* sp)
+{
+    KScreenView* view = view_of(sp);
+    if (view == nullptr || sp->s_physical == nullptr)
+        return;
+    std::vector<ShownRow>& rows = shown[view];
+    if (rows.size() != static_cast<std::size_t>(sp->s_nrow))
+        rows.assign(static_cast<std::size_t>(sp->s_nrow), ShownRow{});
+    const int ncol = std::min(sp->s_ncol, term.t_mcol);
+    for (int row = 0; row < sp->s_nrow; ++row) {
+        if (!grid_row_changed(sp, row))
+            continue;
+        const VIDEO* pp = sp->s_physical[row];
+        ShownRow& was = rows[static_cast<std::size_t>(row)];
+        if (pp->v_flag & VID_NEW) {
+            view->invalidate_cells(0, row, ncol - 1, row);
+            was = ShownRow{};
+            continue;
+        }
+        std::string_view now(pp->v_text, static_cast<std::size_t>(ncol));
+        bool same_look = was.fcolor == pp->v_fcolor && was.bcolor == pp->v_bcolor &&
+                         was.left == pp->v_left && was.right == pp->v_right &&
+                         was.text.size() == now.size();
+        if (!same_look) {
+            view->invalidate_cells(0, row, ncol - 1, row);
+        } else {
+            int left = 0;
+            int right = ncol - 1;
+            while (left < ncol &&
+                   was.text[static_cast<std::size_t>(left)] == now[static_cast<std::size_t>(left)])
+                ++left;
+            while (right >= left && was.text[static_cast<std::size_t>(right)] ==
+                                        now[static_cast<std::size_t>(right)])
+                --right;
+            if (left <= right)
+                view->invalidate_cells(left, row, right, row);
+        }
+        was.text.assign(now);
+        was.fcolor = pp->v_fcolor;
+        was.bcolor = pp->v_bcolor;
+        was.left = pp->v_left;
+        was.right = pp->v_right;
+    }
+    grid_rows_painted(sp);
+}
+
+void message_changed()
+{
+    if (frame != nullptr)
+        frame->message_line->repaint();
+}
+
+void beep()
+{
+    QApplication::beep();
 }
 
 }  // namespace
@@ -322,16 +230,12 @@ std::vector<KScreenView*> all_views()
     return out;
 }
 
-void flush_invalidations()
-{
-    flush_span();
-}
-
 CaretPlace caret_place()
 {
-    if (on_message_line || io_screen == nullptr)
+    GridCaret caret = grid_caret();
+    if (caret.message_line || caret.screen == nullptr)
         return CaretPlace{nullptr, 0, ml_col};
-    return CaretPlace{view_of(io_screen), out_row, out_col};
+    return CaretPlace{view_of(caret.screen), caret.row, caret.col};
 }
 
 void BUILDCELLMETRICS(CellMetrics& cm, const QFont& font)
@@ -419,38 +323,28 @@ QSize MINIMUMCLIENTSIZE(int cols, int rows)
             2 * KavroCM.OffsetY + rows * (KavroCM.SizeY + KavroCM.LeadingY)};
 }
 
-void install_driver()
+void install_driver(int time_slice_ms)
 {
-    term = TERM{};
-    term.t_mrow = 300;
-    term.t_nrow = 24;
-    term.t_mcol = 1000;
-    term.t_ncol = 80;
-    term.t_margin = 8;
-    term.t_scrsiz = 20;
-    term.t_pause = 1000;
-    term.t_open = g_open;
-    term.t_close = g_nop;
-    term.t_kopen = g_nop;
-    term.t_kclose = g_nop;
-    term.t_getchar = g_getchar;
-    term.t_putchar = g_putchar;
-    term.t_flush = g_flush;
-    term.t_move = g_move;
-    term.t_eeol = g_eeol;
-    term.t_eeop = g_eeop;
-    term.t_clrdesk = g_nop;
-    term.t_beep = g_beep;
-    term.t_rev = g_rev;
-    term.t_rez = g_rez;
-    term.t_setfor = g_setfor;
-    term.t_setback = g_setback;
-    term.t_sleep = g_sleep;
-    term.t_newscr = g_newscr;
-    term.t_delscr = g_delscr;
-    term.t_selscr = g_selscr;
-    term.t_sizscr = g_sizscr;
-    term.t_topscr = g_topscr;
+    static GridSurface surface;
+    surface.wait_input = wait_input;
+    surface.rows_changed = rows_changed;
+    surface.message_changed = message_changed;
+    surface.caret_moved = caret_changed;
+    surface.beep = beep;
+    surface.busy = busy;
+    surface.screen_size = screen_size;
+    surface.screen_created = screen_created;
+    surface.screen_deleted = screen_deleted;
+    surface.screen_resized = screen_resized;
+    surface.screen_raised = screen_raised;
+    GridConfig config;
+    config.sres = "MSWIN";
+    config.max_rows = 300;
+    config.rows = 24;
+    config.cols = 80;
+    config.real_time = true;
+    config.time_slice_ms = time_slice_ms;
+    grid_install(&surface, config);
 }
 
 }  // namespace gui

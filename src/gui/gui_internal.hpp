@@ -83,11 +83,9 @@ std::vector<KScreenView*> all_views();
 void guard(const std::function<void()>& body);
 void rethrow_parked();
 
-// The message loop the core runs in while it waits (see gui_loop.cpp).
-void MessageLoop(bool wait);
-int GETINPUT();
-int TAKEANAP(int ms);
-void LONGOP_GUI(int running);
+// The dispatch the cell-grid driver runs while it waits (gui_loop.cpp).
+bool wait_input(int timeout_ms);
+void busy(int running);
 int CloseKavro(bool shutdown);
 void SHOWKAVROCARET(bool show);
 void caret_changed();  // repaint the caret's old and new cells
@@ -116,9 +114,8 @@ void queue_text(const QString& text);
 // Pointer cursors (gui_loop.cpp).
 void ModifyCursor();
 
-// The TERM driver (gui_driver.cpp).
-void install_driver();
-void flush_invalidations();
+// The cell-grid driver on the desktop surface (gui_driver.cpp).
+void install_driver(int time_slice_ms);
 // Where the caret goes: a screen view and cell, or the message line (view null).
 struct CaretPlace
 {

@@ -1,10 +1,7 @@
-// The cooperative message loop of the desktop front end. The editor core runs on the main thread
-// inside kavro(); whenever it waits for a key, pauses or polls during a long operation, it comes
+// The desktop front end's dispatch. The editor core runs on the main thread inside kavro();
+// whenever the cell-grid driver waits for a key, pauses or yields in a long operation, it comes
 // here and Qt's events are dispatched; the handlers only queue bytes and return. Also the exit
 // path, the questions as message boxes, the busy cursors and the process entry.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QFontDatabase>
 #include <QMessageBox>
@@ -12,31 +9,28 @@
 #include <QSocketNotifier>
 #include <QStyleHints>
 #include <QTimer>
-#include <csignal>
 #include <cstdlib>
-#include <ctime>
 
 #include "display.hpp"
 #include "eval.hpp"
 #include "fileio.hpp"
 #include "globals.hpp"
+#include "grid.hpp"
 #include "gui/gui.hpp"
 #include "gui/gui_instance.hpp"
 #include "gui/gui_internal.hpp"
 #include "inqueue.hpp"
-#include "lock.hpp"
 #include "main.hpp"
 #include "profile.hpp"
 #include "records.hpp"
 #include "shell.hpp"
+#include "signals.hpp"
 #include "term.hpp"
 
 namespace gui {
 namespace {
 
 std::optional<EditorExit> parked;  // an exit caught in a handler, thrown again after dispatch
-bool long_operation = false;
-long long last_yield = 0;
 int grinder_index = 0;
 int prev_grinder_index = -1;
 bool hourglass_on = false;
@@ -49,9 +43,6 @@ QCursor* screen_cursor = nullptr;
 QCursor* not_quiescent_cursor = nullptr;
 QTimer* blink_timer = nullptr;
 
-int signal_pipe[2] = {-1, -1};
-volatile std::sig_atomic_t pending_signal = 0;
-
 struct CaretDrawn
 {
     KScreenView* view = nullptr;
@@ -59,66 +50,23 @@ struct CaretDrawn
     bool message_line = false;
 } caret_drawn;
 
-long long now_ms()
+// A termination signal wakes the dispatch; the grid acts on it as soon as the dispatch returns.
+void watch_signals()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-void on_termination(int sig)
-{
-    pending_signal = sig;
-    if (signal_pipe[1] >= 0) {
-        char byte = 1;
-        ssize_t ignored = write(signal_pipe[1], &byte, 1);
-        (void)ignored;
-    }
-}
-
-// Leaves for a termination signal, never with lock files left behind.
-void exit_on_signal()
-{
-    if (pending_signal == 0)
+    if (grid_signal_fd() < 0)
         return;
-    int sig = pending_signal;
-    pending_signal = 0;
-    lockrel();
-    if (fbusy != 0)
-        (void)FFCLOSE();
-    eexitflag = TRUE;
-    throw EditorExit{128 + sig};
-}
-
-void install_signals()
-{
-    if (signal_pipe[0] < 0 && pipe(signal_pipe) == 0)
-        for (int fd : signal_pipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    struct sigaction sa
-    {
-    };
-    sa.sa_handler = on_termination;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
-    if (signal_pipe[0] >= 0) {
-        auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, frame);
-        QObject::connect(notifier, &QSocketNotifier::activated, frame, [] {
-            char bytes[16];
-            ssize_t ignored = read(signal_pipe[0], bytes, sizeof(bytes));
-            (void)ignored;
-        });
-    }
+    auto* notifier = new QSocketNotifier(grid_signal_fd(), QSocketNotifier::Read, frame);
+    QObject::connect(notifier, &QSocketNotifier::activated, frame,
+                     [notifier] { notifier->setEnabled(false); });
 }
 
 // One pass of Qt's dispatch, then whatever a handler asked for: a parked exit, a signal, the
 // frame's destruction.
 void dispatch(QEventLoop::ProcessEventsFlags flags)
 {
-    flush_invalidations();
     QCoreApplication::processEvents(flags);
     rethrow_parked();
-    exit_on_signal();
+    grid_check_signal();
     if (quit_pending) {
         quit_pending = false;
         throw EditorExit{eexitval};
@@ -251,7 +199,9 @@ void rethrow_parked()
     }
 }
 
-void MessageLoop(bool wait)
+// The grid's dispatch: one pass of Qt's events, waiting for them as the timeout says. The caret
+// shows while the editor waits; every layout change is refused meanwhile unless it is idle.
+bool wait_input(int timeout_ms)
 {
     struct Quiet
     {
@@ -264,116 +214,56 @@ void MessageLoop(bool wait)
     } busy;
     SCROLLBARS();
     ModifyCursor();
-    for (;;) {
-        bool peeking = !wait;
-        for (;;) {
-            if (defferupdate) {
-                UPDATE(TRUE);
-                caret_changed();
-            }
-            move_overflow();
-            if (!peeking && in_check())
-                peeking = true;
-            if (peeking) {
-                // While events wait for room, further input stays in Qt's own queue.
-                if (overflow_size() != 0)
-                    dispatch(QEventLoop::ExcludeUserInputEvents);
-                else if (in_free >= 5)
-                    dispatch(QEventLoop::AllEvents);
-                move_overflow();
-                if (defferupdate) {
-                    UPDATE(TRUE);
-                    caret_changed();
-                }
-                break;
-            }
-            LONGOP_GUI(FALSE);
-            schedule_idle_step();
-            dispatch(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-            peeking = true;
-        }
-        if (wait && !in_check())
-            continue;
-        break;
-    }
-}
-
-int GETINPUT()
-{
     move_overflow();
-    if (!in_check()) {
-        SHOWKAVROCARET(true);
-        try {
-            MessageLoop(true);
-        } catch (...) {
-            SHOWKAVROCARET(false);
-            throw;
-        }
-        SHOWKAVROCARET(false);
+    if (timeout_ms == 0 || in_check()) {
+        // While events wait for room, further input stays in Qt's own queue.
+        if (overflow_size() != 0)
+            dispatch(QEventLoop::ExcludeUserInputEvents);
+        else if (in_free >= 5)
+            dispatch(QEventLoop::AllEvents);
+        move_overflow();
+        return true;
     }
-    return in_get();
-}
-
-int TAKEANAP(int ms)
-{
-    TakingANap = 1;
     SHOWKAVROCARET(true);
-    if (ms > 0) {
+    struct HideCaret
+    {
+        ~HideCaret() { SHOWKAVROCARET(false); }
+    } hide;
+    if (timeout_ms < 0) {
+        schedule_idle_step();
+        dispatch(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    } else {
+        TakingANap = 1;
         int id = ++nap_id;
         Sleeping = 1;
-        QTimer::singleShot(ms, frame, [id] {
+        QTimer::singleShot(timeout_ms, frame, [id] {
             if (id == nap_id)
                 Sleeping = 0;
         });
-        // A key typed meanwhile ends the pause; it is then read as usual.
-        while (Sleeping > 0 && !in_check()) {
-            MessageLoop(false);
-            if (Sleeping <= 0 || in_check())
-                break;
-            ++notquiescent;
-            try {
-                dispatch(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-            } catch (...) {
-                --notquiescent;
-                throw;
-            }
-            --notquiescent;
-        }
+        while (Sleeping > 0 && !in_check() && overflow_size() == 0)
+            dispatch(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         ++nap_id;
         Sleeping = 0;
-    } else {
-        MessageLoop(false);
+        TakingANap = 0;
     }
-    SHOWKAVROCARET(false);
-    TakingANap = 0;
-    return TRUE;
+    move_overflow();
+    return true;
 }
 
-void LONGOP_GUI(int running)
+// A long operation yields: the next busy-cursor frame; ended: the cursor comes back.
+void busy(int running)
 {
     if (!running) {
-        if (long_operation) {
-            long_operation = false;
-            set_hourglass(false);
-        }
+        set_hourglass(false);
         return;
     }
-    if (!long_operation) {
-        long_operation = true;
-        last_yield = now_ms();
-        return;
-    }
-    if (now_ms() - last_yield < TimeSlice)
-        return;
     grinder_index = (grinder_index + 1) % 8;
     set_hourglass(true);
-    last_yield = now_ms();
     if (!busy_steps.empty()) {
         auto step = std::move(busy_steps.front());
         busy_steps.pop_front();
         QTimer::singleShot(0, frame, [step] { guard(step); });
     }
-    MessageLoop(false);
 }
 
 void ModifyCursor()
@@ -496,12 +386,11 @@ int gui_main(int argc, char** argv)
             caret_changed();
     });
     blink_timer->start(flash > 0 ? flash / 2 : 500);
-    install_signals();
-    install_driver();
+    install_driver(TimeSlice);
+    watch_signals();
     shell = ShellOps{};
     shell.mlyesno = gui_yesno;
     shell.mlabort = gui_abort;
-    shell.longop = LONGOP_GUI;
     shell.spal = gui_spal;
     shell.updscrollbars = updscrollbars;
     in_init();
@@ -513,9 +402,9 @@ int gui_main(int argc, char** argv)
         status = kavro(argc, argv);
         // The editor has finished: close the frame; its destruction ends the loop.
         eexitflag = TRUE;
-        LONGOP_GUI(FALSE);
+        LONGOP(FALSE);
         QTimer::singleShot(0, f, [f] { f->close(); });
-        for (;;) MessageLoop(true);
+        for (;;) grid_message_loop(-1);
     } catch (const EditorExit& exit) {
         status = exit.code;
     }

@@ -29,6 +29,8 @@ constexpr int fn_flags = 0x08;
 constexpr int ctrl_flags = 0x01;
 constexpr int shift_flags = 0x20;
 constexpr int alt_flags = 0x40;
+// The character of the key an unknown escape sequence becomes (FN? has no binding).
+constexpr int unknown_key_char = '?';
 
 // Code page 1252 for 0x80-0x9F; the undefined codes show as the replacement character.
 constexpr wchar_t cp1252_high[32] = {
@@ -211,6 +213,116 @@ Key sgr_report()
     }
     for (auto it = text.rbegin(); it != text.rend(); ++it) ungetch(static_cast<unsigned char>(*it));
     return {KeyKind::none, 0, 0};
+}
+
+// The next key from curses, waiting at most wait_ms for it (ERR when none came).
+int next_key(int wait_ms)
+{
+    timeout(wait_ms);
+    int key = getch();
+    nodelay(stdscr, TRUE);
+    return key;
+}
+
+// A flagged key from a "~" number or a final letter of a sequence curses did not know; the
+// modifier parameter m means m - 1 = bit 0 Shift, bit 1 Alt, bit 2 Ctrl. 0 when unknown.
+int alternate_key_char(int number, int final, int modifier, int& flags)
+{
+    int c = 0;
+    if (final == '~') {
+        static constexpr char by_number[9] = {0, '<', 'C', 'D', '>', 'Z', 'V', '<', '>'};
+        if (number >= 1 && number <= 8)
+            c = by_number[number];
+    } else {
+        switch (final) {
+            case 'A':
+                c = 'P';
+                break;
+            case 'B':
+                c = 'N';
+                break;
+            case 'C':
+                c = 'F';
+                break;
+            case 'D':
+                c = 'B';
+                break;
+            case 'H':
+                c = '<';
+                break;
+            case 'F':
+                c = '>';
+                break;
+            default:
+                break;
+        }
+    }
+    if (c == 0)
+        return 0;
+    flags = fn_flags;
+    int modifiers = modifier >= 2 && modifier <= 8 ? modifier - 1 : 0;
+    if (modifiers & 1)
+        flags |= shift_flags;
+    if (modifiers & 2)
+        flags |= alt_flags;
+    if (modifiers & 4)
+        flags |= ctrl_flags;
+    return c;
+}
+
+// After an Escape that curses did not match with a key: a CSI (Escape "[") or SS3 (Escape "O")
+// sequence is read whole, so that no part of it is ever typed into the text. The usual
+// alternates of the cursor and editing keys are decoded; any other sequence becomes a key no
+// binding uses ("[Key not bound]" at command level, ignored in a prompt). An Escape followed by
+// nothing, or by any other key, is the Escape key itself.
+Key escape_sequence()
+{
+    constexpr int sequence_gap_ms = 25;  // the bytes of one key arrive together
+    int intro = next_key(0);
+    if (intro == ERR)
+        return {KeyKind::byte, 0, 27};
+    if (intro != '[' && intro != 'O') {
+        ungetch(intro);
+        return {KeyKind::byte, 0, 27};
+    }
+    int params[2] = {0, 0};
+    int nparam = 0;
+    bool any = false;
+    for (;;) {
+        int key = next_key(sequence_gap_ms);
+        if (key == ERR && !any) {
+            ungetch(intro);  // Alt+[ or Alt+O
+            return {KeyKind::byte, 0, 27};
+        }
+        if (key == ERR)
+            return {KeyKind::flagged, fn_flags, unknown_key_char};  // cut short: dropped
+        if (key > 0xFF) {
+            ungetch(key);  // a key of its own: what came before it is dropped
+            return {KeyKind::flagged, fn_flags, unknown_key_char};
+        }
+        any = true;
+        if (key >= '0' && key <= '9') {
+            if (nparam == 0)
+                nparam = 1;
+            if (nparam <= 2)
+                params[nparam - 1] = std::min(params[nparam - 1] * 10 + (key - '0'), 999);
+            continue;
+        }
+        if (key == ';') {
+            nparam = nparam == 0 ? 2 : nparam + 1;
+            continue;
+        }
+        if (key >= 0x20 && key <= 0x3F)
+            continue;  // other parameter and intermediate bytes
+        if (key < 0x40 || key > 0x7E)
+            return {KeyKind::flagged, fn_flags, unknown_key_char};  // not a sequence after all
+        int flags = 0;
+        int number = intro == 'O' ? 0 : params[0];
+        int c = alternate_key_char(number, key, params[1] != 0 ? params[1] : 1, flags);
+        if (c == 0 || (key != '~' && number > 1))
+            return {KeyKind::flagged, fn_flags, unknown_key_char};
+        return {KeyKind::flagged, flags, c};
+    }
 }
 
 Key translate(int key)
@@ -546,6 +658,7 @@ Key read_key()
         Key report = sgr_report();
         if (report.kind != KeyKind::none)
             return report;
+        return escape_sequence();
     }
     return translate(key);
 }

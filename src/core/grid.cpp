@@ -198,6 +198,10 @@ int g_eeop()
 {
     if (on_message_line)
         return g_eeol();
+    // Erasing from the top left is the update's full redraw.
+    if (io_screen != nullptr && io_screen == first_screen && out_row == 0 && out_col == 0 &&
+        surface->screen_garbled != nullptr)
+        surface->screen_garbled();
     g_putchar(0);
     if (io_screen != nullptr && io_screen->s_physical != nullptr)
         for (int row = out_row + 1; row < io_screen->s_nrow; ++row) {

@@ -120,6 +120,7 @@ const GridSurface surface = {
     .screen_deleted = screen_deleted,
     .screen_resized = screen_resized,
     .screen_raised = screen_raised,
+    .screen_garbled = repaint_all,
 };
 
 }  // namespace

@@ -178,13 +178,10 @@ void paint()
         for (int row = 0; row < rows; ++row) {
             if (!everything_dirty && !grid_row_changed(sp, row))
                 continue;
+            // A row never drawn holds blanks; one a pop-up wrote holds its text, drawn or not.
             const VIDEO* pp = sp->s_physical[row];
-            if (pp->v_flag & VID_NEW) {
-                curses_io::clear_row(row);
-            } else {
-                curses_io::paint_cells(row, pp->v_text, cols, pp->v_fcolor, pp->v_bcolor,
-                                       pp->v_left, pp->v_right);
-            }
+            curses_io::paint_cells(row, pp->v_text, cols, pp->v_fcolor, pp->v_bcolor, pp->v_left,
+                                   pp->v_right);
         }
         grid_rows_painted(sp);
     }

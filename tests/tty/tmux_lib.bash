@@ -48,6 +48,12 @@ tm() { tmux -L "$socket" "$@"; }
 # "EXITED <status>". With pane_term set, the editor runs with that TERM instead of tmux's own.
 pane_term=
 start() {
+    launch "$@"
+    wait_for "KavroWrite 3.12"
+}
+
+# launch COLS ROWS [editor arguments...]: start without waiting for the editor's screen.
+launch() {
     local cols=$1 rows=$2
     shift 2
     local set_term=
@@ -55,7 +61,6 @@ start() {
     tm new-session -d -s kavro -x "$cols" -y "$rows" \
         "cd '$work' && $set_term'$bin' --tty $* ; echo EXITED \$?; sleep 600"
     tm set-option -t kavro status off >/dev/null
-    wait_for "KavroWrite 3.12"
 }
 
 keys() { tm send-keys -t kavro "$@"; }

@@ -602,6 +602,60 @@ void set_palette_entry(int i, int red, int green, int blue)
                static_cast<short>(green * 1000 / 255), static_cast<short>(blue * 1000 / 255));
 }
 
+namespace {
+WINDOW* box_window = nullptr;  // the box over the screen, while shown
+
+// What of text fits in width cells: whole characters, a control byte (or, outside a UTF-8
+// locale, any byte above 0x7F) as "?".
+std::string box_text(const char* text, int width)
+{
+    std::string shown;
+    for (const char* p = text; *p != '\0'; ++p) {
+        auto b = static_cast<unsigned char>(*p);
+        shown += (b < 0x20 || b == 0x7F || (b >= 0x80 && !utf8_locale)) ? '?' : *p;
+    }
+    // A UTF-8 character never takes more cells than bytes, so cutting bytes is enough.
+    std::size_t cut = std::min<std::size_t>(shown.size(), static_cast<std::size_t>(width));
+    while (cut > 0 && cut < shown.size() && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80)
+        --cut;
+    shown.resize(cut);
+    return shown;
+}
+}  // namespace
+
+void show_box(const char* caption, const char* const* texts, int count)
+{
+    hide_box();
+    int longest = static_cast<int>(std::strlen(caption)) + 2;
+    for (int i = 0; i < count; ++i) longest = std::max<int>(longest, std::strlen(texts[i]));
+    int width = std::min(longest + 4, COLS);
+    int shown = std::clamp(count, 0, std::max(LINES - 2, 0));
+    int height = std::min(shown + 2, LINES);
+    if (width < 3 || height < 2)
+        return;
+    box_window = newwin(height, width, (LINES - height) / 2, (COLS - width) / 2);
+    if (box_window == nullptr)
+        return;
+    box(box_window, 0, 0);
+    std::string title = box_text(caption, width - 4);
+    if (!title.empty())
+        mvwaddstr(box_window, 0, 1, (" " + title + " ").c_str());
+    for (int i = 0; i < shown; ++i)
+        mvwaddstr(box_window, 1 + i, 2, box_text(texts[count - shown + i], width - 4).c_str());
+    curs_set(0);
+    wrefresh(box_window);
+}
+
+void hide_box()
+{
+    if (box_window == nullptr)
+        return;
+    delwin(box_window);
+    box_window = nullptr;
+    curs_set(1);
+    touchwin(stdscr);
+}
+
 void show()
 {
     refresh();

@@ -20,6 +20,10 @@ void paint_cells(int row, const char* bytes, int ncol, int fg, int bg, int left,
 void place_cursor(int row, int col);
 // Sets palette entry i (0..15) to an RGB colour (0..255 each) where the terminal allows it.
 void set_palette_entry(int i, int red, int green, int blue);
+// A box over the middle of the screen with a caption in its top edge and one text per row (the
+// last ones when not all fit); shown at once, until hide_box.
+void show_box(const char* caption, const char* const* texts, int count);
+void hide_box();
 void show();  // refresh: send what changed
 // Gives the terminal to another program (shell modes, no mouse reporting) and takes it back,
 // the whole terminal to be repainted at the next show.

@@ -247,8 +247,9 @@ int g_sleep(int ms)
     grid_message_loop(0);
     if (!config.real_time)
         return TRUE;
+    // A key that arrives ends the pause: what is typed or pasted never waits behind it.
     long long deadline = now_ms() + std::max(ms, 0);
-    for (long long left = deadline - now_ms(); left > 0; left = deadline - now_ms())
+    for (long long left = deadline - now_ms(); left > 0 && !in_check(); left = deadline - now_ms())
         grid_message_loop(static_cast<int>(left));
     grid_message_loop(0);
     return TRUE;

@@ -11,6 +11,7 @@
 #include "exec.hpp"
 #include "globals.hpp"
 #include "main.hpp"
+#include "paste.hpp"
 #include "shell.hpp"
 #include "term.hpp"
 #include "utf8.hpp"
@@ -194,6 +195,13 @@ int read_string(const char* prompt, char* buf, int nbuf, int eolchar, ExtraKeyFn
     buf[0] = '\0';
     for (;;) {
         int c = GETKEY();
+        if (c == PASTE_KEY && paste_waiting()) {
+            for (char ch : paste_take())
+                add_answer_char(buf, cpos, nbuf, static_cast<unsigned char>(ch));
+            quotef = false;
+            term.t_flush();
+            continue;
+        }
         if (c == eolchar && !quotef) {
             buf[cpos] = '\0';
             MLERASE();

@@ -23,6 +23,7 @@
 #include "line.hpp"
 #include "lock.hpp"
 #include "menu.hpp"
+#include "paste.hpp"
 #include "random.hpp"
 #include "scope.hpp"
 #include "screen.hpp"
@@ -434,6 +435,13 @@ int EXECUTE(int c, int f, int n)
     if ((c & KEY_FN) && (c & KEY_MOUSE)) {
         thisflag = 0;
         int status = EXECMENU(f, n);
+        lastflag = thisflag;
+        return status;
+    }
+
+    if (c == PASTE_KEY && paste_waiting()) {
+        thisflag = 0;
+        int status = PASTETEXT();
         lastflag = thisflag;
         return status;
     }

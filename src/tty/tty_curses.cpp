@@ -13,6 +13,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <string>
+#include <string_view>
 
 #include "tty/tty_mouse.hpp"
 
@@ -172,6 +173,9 @@ Key mouse_event()
 // arrive and a terminal description that expects another form does not matter.
 constexpr const char* sgr_on = "\033[?1000h\033[?1006h";
 constexpr const char* sgr_off = "\033[?1006l\033[?1000l";
+// Bracketed paste: the terminal marks pasted text, so that it is never run as keys.
+constexpr const char* paste_on = "\033[?2004h";
+constexpr const char* paste_off = "\033[?2004l";
 
 void send(const char* text)
 {
@@ -270,6 +274,28 @@ int alternate_key_char(int number, int final, int modifier, int& flags)
     return c;
 }
 
+// The text of a bracketed paste, up to the end marker (or a pause no paste makes). Keys curses
+// decodes inside it are no text and are left out.
+Key pasted_text()
+{
+    constexpr int paste_gap_ms = 500;
+    static constexpr std::string_view end_marker = "\033[201~";
+    Key paste{KeyKind::paste, 0, 0};
+    for (;;) {
+        int key = next_key(paste_gap_ms);
+        if (key == ERR)
+            break;
+        if (key > 0xFF)
+            continue;
+        paste.text += static_cast<char>(key);
+        if (paste.text.ends_with(end_marker)) {
+            paste.text.resize(paste.text.size() - end_marker.size());
+            break;
+        }
+    }
+    return paste;
+}
+
 // After an Escape that curses did not match with a key: a CSI (Escape "[") or SS3 (Escape "O")
 // sequence is read whole, so that no part of it is ever typed into the text. The usual
 // alternates of the cursor and editing keys are decoded; any other sequence becomes a key no
@@ -318,6 +344,8 @@ Key escape_sequence()
             return {KeyKind::flagged, fn_flags, unknown_key_char};  // not a sequence after all
         int flags = 0;
         int number = intro == 'O' ? 0 : params[0];
+        if (number == 200 && key == '~')
+            return pasted_text();
         int c = alternate_key_char(number, key, params[1] != 0 ? params[1] : 1, flags);
         if (c == 0 || (key != '~' && number > 1))
             return {KeyKind::flagged, fn_flags, unknown_key_char};
@@ -467,6 +495,7 @@ bool open()
         use_default_colors();
         use_colors = true;
     }
+    send(paste_on);
     return true;
 }
 
@@ -476,6 +505,7 @@ void close()
         return;
     mouse_moves(0);
     send(sgr_off);
+    send(paste_off);
     curs_set(1);
     endwin();
     curses_open = false;
@@ -667,6 +697,7 @@ void suspend()
         return;
     mouse_moves(0);
     send(sgr_off);
+    send(paste_off);
     def_prog_mode();
     endwin();
 }
@@ -677,6 +708,7 @@ void resume()
         return;
     reset_prog_mode();
     send(sgr_on);
+    send(paste_on);
     clearok(curscr, TRUE);
     refresh();
 }

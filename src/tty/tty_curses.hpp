@@ -3,6 +3,8 @@
 // interface speaks in plain ints and bytes.
 #pragma once
 
+#include <string>
+
 namespace tty::curses_io {
 
 bool open();  // first call sets the terminal up; false when it cannot be used
@@ -40,6 +42,7 @@ enum class KeyKind
     flagged,  // 0, flags, c
     resize,   // the terminal changed size
     mouse,    // 0, flags, column, row, c
+    paste,    // text pasted into the terminal
 };
 struct Key
 {
@@ -48,6 +51,7 @@ struct Key
     int c;
     int col = 0;  // cell of a mouse event
     int row = 0;
+    std::string text = {};  // of a paste
 };
 Key read_key();  // never waits
 // How mouse moves are reported: 0 never, 1 while a button is held, 2 always.

@@ -14,6 +14,7 @@
 #include "eval.hpp"
 #include "globals.hpp"
 #include "inqueue.hpp"
+#include "paste.hpp"
 #include "records.hpp"
 #include "shell.hpp"
 #include "signals.hpp"
@@ -96,6 +97,16 @@ void queue_key(const curses_io::Key& key)
                 break;
             }
             queue_mouse(key);
+            break;
+        case curses_io::KeyKind::paste:
+            // The text waits beside the queue; its key goes in the queue, so that it is read in
+            // turn with the keys around it.
+            if (in_room(3)) {
+                paste_add(key.text);
+                in_put(0);
+                in_put(PASTE_KEY >> 8);
+                in_put(PASTE_KEY & 0xFF);
+            }
             break;
     }
 }

@@ -3,6 +3,7 @@
 // sends only the differences. Bytes 128-255 are shown as UTF-8 characters where they form one
 // (in a UTF-8 locale); no control or C1 byte reaches the terminal.
 #include <algorithm>
+#include <string>
 
 #include "display.hpp"
 #include "globals.hpp"
@@ -33,14 +34,38 @@ void paint_too_small()
     everything_dirty = true;
 }
 
+// Where the shown part of the message line starts: text longer than the terminal is wide scrolls
+// in jumps, as a pane's long lines do, so that the end of what was written (a prompt's answer
+// being typed, the end of a question) is always in view; "$" marks the cut.
+int message_offset(int width)
+{
+    if (ml_col < width)
+        return 0;
+    const int jump = std::clamp(term.t_scrsiz, 1, std::max(width - 2, 1));
+    return ((ml_col - width) / jump + 1) * jump;
+}
+
 void place_cursor()
 {
     const int text_rows = curses_io::lines() - 1;
     GridCaret caret = grid_caret();
     if (caret.message_line || first_screen == nullptr)
-        curses_io::place_cursor(text_rows, ml_col);
+        curses_io::place_cursor(text_rows, ml_col - message_offset(curses_io::cols()));
     else
         curses_io::place_cursor(std::min(caret.row, text_rows - 1), caret.col);
+}
+
+void paint_message_row(int row, int width)
+{
+    curses_io::clear_row(row);
+    const int offset = message_offset(width);
+    std::string shown(MLBuf + offset, static_cast<std::size_t>(std::min(ML_WIDTH - offset, width)));
+    if (offset > 0 && !shown.empty()) {
+        shown[0] = '$';
+        // The rest of a character cut by the mark shows as blanks.
+        for (std::size_t i = 1; i < shown.size() && (shown[i] & 0xC0) == 0x80; ++i) shown[i] = ' ';
+    }
+    curses_io::paint_cells(row, shown.data(), static_cast<int>(shown.size()), 7, 0, 999, 0);
 }
 
 // The message line shows at once, whenever its cells change.
@@ -50,8 +75,7 @@ void paint_message_line()
     if (!curses_io::active() || too_small())
         return;
     const int text_rows = curses_io::lines() - 1;
-    curses_io::clear_row(text_rows);
-    curses_io::paint_cells(text_rows, MLBuf, std::min(ML_WIDTH, curses_io::cols()), 7, 0, 999, 0);
+    paint_message_row(text_rows, curses_io::cols());
     message_dirty = false;
     place_cursor();
     curses_io::show();
@@ -186,8 +210,7 @@ void paint()
         grid_rows_painted(sp);
     }
     if (message_dirty || everything_dirty) {
-        curses_io::clear_row(text_rows);
-        curses_io::paint_cells(text_rows, MLBuf, std::min(ML_WIDTH, width), 7, 0, 999, 0);
+        paint_message_row(text_rows, width);
         message_dirty = false;
     }
     everything_dirty = false;

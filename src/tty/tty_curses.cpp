@@ -105,6 +105,24 @@ int utf8_sequence(const unsigned char* bytes, int avail, wchar_t& wc)
     return len;
 }
 
+// Bytes of a UTF-8 character at bytes[0..avail) that the end of the row cuts short: its lead and
+// continuation bytes reach the row's end, or the "$" in its last cell. 0 when that is not so.
+int cut_sequence(const unsigned char* bytes, int avail)
+{
+    unsigned char lead = bytes[0];
+    int len = lead >= 0xC2 && lead <= 0xDF   ? 2
+              : lead >= 0xE0 && lead <= 0xEF ? 3
+              : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                             : 0;
+    int have = 1;
+    while (have < len && have < avail && (bytes[have] & 0xC0) == 0x80) ++have;
+    if (len == 0 || have >= len)
+        return 0;
+    if (have == avail || (have == avail - 1 && bytes[have] == '$'))
+        return have;
+    return 0;
+}
+
 // The character of a cursor or editing key from curses' extended names ("kUP5" ...).
 int extended_key_char(const char* name, int& flags)
 {
@@ -609,6 +627,12 @@ void paint_cells(int row, const char* text, int ncol, int fg, int bg, int left, 
             for (int i = 0; i < len; ++i) put_cell(row, col + i, L' ', attrs, pair);
             put_cell(row, last_col, last, last_attrs, pair);
             col += len;
+            continue;
+        }
+        if (int cut = cut_sequence(bytes + col, ncol - col); cut > 0) {
+            // The start of a character cut by the right edge: blank cells up to the edge's "$".
+            last_col = -1;
+            for (int i = 0; i < cut; ++i) put_cell(row, col++, L' ', attrs, pair);
             continue;
         }
         last_col = -1;

@@ -155,10 +155,19 @@ int GETCMD()
             prefix_bit = KEY_CTLX;
         if (prefix_bit != 0) {
             int k = GETKEY();
-            return UPPERC(static_cast<unsigned char>(k & 0xFF)) | (k & ~0xFF) | prefix_bit;
+            return META_OR_ALT(UPPERC(static_cast<unsigned char>(k & 0xFF)) | (k & ~0xFF) |
+                               prefix_bit);
         }
     }
     return c;
+}
+
+int META_OR_ALT(int c)
+{
+    if (!meta_runs_alt || !(c & KEY_META) || getbind(c) != nullptr)
+        return c;
+    int alt = (c & ~KEY_META) | KEY_ALT;
+    return getbind(alt) != nullptr ? alt : c;
 }
 
 int CTOEC(int c)

@@ -384,7 +384,7 @@ int EDITLOOP()
         if (prefix) {
             if ((c & 0xFF) >= 'a' && (c & 0xFF) <= 'z')
                 c = (c & ~0xFF) | UPPERC(static_cast<unsigned char>(c & 0xFF));
-            c |= prefix;
+            c = META_OR_ALT(c | prefix);
             f = predef;
             n = prenum;
             prefix = 0;

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "globals.hpp"
+#include "input.hpp"
 #include "inqueue.hpp"
 #include "main.hpp"
 #include "records.hpp"
@@ -92,6 +93,7 @@ int tty_main(int argc, char** argv)
     shell.prgend = tty::program_end;
     shell.helpengine = tty::show_help;
     shell.mlhistory = tty_mlhistory;
+    meta_runs_alt = true;  // Alt+c arrives as Esc c
     in_init();
     std::atexit(restore_at_exit);
     std::set_terminate(restore_and_terminate);

@@ -230,7 +230,9 @@ int POP(BUFFER* bp)
                 term.t_eeol();
         }
         term.t_flush();
+        popup_rows = row;
         int key = TGETC();
+        popup_rows = 0;
         if (key == ' ')
             return true;
         cpending = TRUE;

@@ -687,9 +687,11 @@ void show_box(const char* caption, const char* const* texts, int count)
     int height = std::min(shown + 2, LINES);
     if (width < 3 || height < 2)
         return;
-    box_window = newwin(height, width, (LINES - height) / 2, (COLS - width) / 2);
+    // Drawn into the screen's own cells, so that no later refresh can paint over it.
+    box_window = derwin(stdscr, height, width, (LINES - height) / 2, (COLS - width) / 2);
     if (box_window == nullptr)
         return;
+    werase(box_window);
     box(box_window, 0, 0);
     std::string title = box_text(caption, width - 4);
     if (!title.empty())
@@ -697,7 +699,8 @@ void show_box(const char* caption, const char* const* texts, int count)
     for (int i = 0; i < shown; ++i)
         mvwaddstr(box_window, 1 + i, 2, box_text(texts[count - shown + i], width - 4).c_str());
     curs_set(0);
-    wrefresh(box_window);
+    touchwin(stdscr);
+    refresh();
 }
 
 void hide_box()

@@ -219,6 +219,21 @@ void paint()
     curses_io::show();
 }
 
+KeptMessageLine keep_message_line()
+{
+    return {std::string(MLBuf, ML_WIDTH), ml_col, grid_caret().message_line};
+}
+
+void restore_message_line(const KeptMessageLine& kept)
+{
+    kept.cells.copy(MLBuf, ML_WIDTH);
+    if (kept.cursor_there && first_screen != nullptr)
+        term.t_move(first_screen->s_nrow, kept.col);
+    ml_col = kept.col;
+    term.t_flush();
+    paint_message_line();
+}
+
 void install_driver()
 {
     grid_install(&surface, {.sres = "TTY",

@@ -2,6 +2,7 @@
 # The message history shows as a box over the screen; whatever key closes it is used up, and the
 # editor's screen comes back whole.
 source "$(dirname "$0")/tmux_lib.bash" "$1"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 printf 'no-such-command\n' >"$HOME/kavro.rc"
 for closing in Enter x F1; do
@@ -37,4 +38,19 @@ for closing in Enter x F1; do
     row 0 'ok'
     tm kill-session -t kavro
 done
+
+# A resize while the box is shown: it is shown again, whole, on the new size.
+launch 80 24
+wait_for '%Macro Failed in < kavro.rc> at line 1'
+tm resize-window -t kavro -x 50 -y 12
+settle
+wait_for '==== KavroWrite 3.12 () == main =================='
+row 5 '    │ [No such function]                     │'
+row 6 '    │ %Macro Failed in < kavro.rc> at line 1 │'
+keys q
+settle
+if screen | grep -q 'Macro Failed'; then
+    echo "--- the box stays after the resize"
+    failed=1
+fi
 finish

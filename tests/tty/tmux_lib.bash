@@ -61,6 +61,8 @@ launch() {
     tm new-session -d -s kavro -x "$cols" -y "$rows" \
         "cd '$work' && $set_term'$bin' --tty $* ; echo EXITED \$?; sleep 600"
     tm set-option -t kavro status off >/dev/null
+    # A check may end its session and start another: the server stays meanwhile.
+    tm set-option -g exit-empty off >/dev/null
 }
 
 keys() { tm send-keys -t kavro "$@"; }

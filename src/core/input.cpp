@@ -11,6 +11,7 @@
 #include "exec.hpp"
 #include "globals.hpp"
 #include "main.hpp"
+#include "paste.hpp"
 #include "shell.hpp"
 #include "term.hpp"
 #include "utf8.hpp"
@@ -154,10 +155,19 @@ int GETCMD()
             prefix_bit = KEY_CTLX;
         if (prefix_bit != 0) {
             int k = GETKEY();
-            return UPPERC(static_cast<unsigned char>(k & 0xFF)) | (k & ~0xFF) | prefix_bit;
+            return META_OR_ALT(UPPERC(static_cast<unsigned char>(k & 0xFF)) | (k & ~0xFF) |
+                               prefix_bit);
         }
     }
     return c;
+}
+
+int META_OR_ALT(int c)
+{
+    if (!meta_runs_alt || !(c & KEY_META) || getbind(c) != nullptr)
+        return c;
+    int alt = (c & ~KEY_META) | KEY_ALT;
+    return getbind(alt) != nullptr ? alt : c;
 }
 
 int CTOEC(int c)
@@ -194,6 +204,13 @@ int read_string(const char* prompt, char* buf, int nbuf, int eolchar, ExtraKeyFn
     buf[0] = '\0';
     for (;;) {
         int c = GETKEY();
+        if (c == PASTE_KEY && paste_waiting()) {
+            for (char ch : paste_take())
+                add_answer_char(buf, cpos, nbuf, static_cast<unsigned char>(ch));
+            quotef = false;
+            term.t_flush();
+            continue;
+        }
         if (c == eolchar && !quotef) {
             buf[cpos] = '\0';
             MLERASE();

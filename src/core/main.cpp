@@ -23,6 +23,7 @@
 #include "line.hpp"
 #include "lock.hpp"
 #include "menu.hpp"
+#include "paste.hpp"
 #include "random.hpp"
 #include "scope.hpp"
 #include "screen.hpp"
@@ -383,7 +384,7 @@ int EDITLOOP()
         if (prefix) {
             if ((c & 0xFF) >= 'a' && (c & 0xFF) <= 'z')
                 c = (c & ~0xFF) | UPPERC(static_cast<unsigned char>(c & 0xFF));
-            c |= prefix;
+            c = META_OR_ALT(c | prefix);
             f = predef;
             n = prenum;
             prefix = 0;
@@ -434,6 +435,13 @@ int EXECUTE(int c, int f, int n)
     if ((c & KEY_FN) && (c & KEY_MOUSE)) {
         thisflag = 0;
         int status = EXECMENU(f, n);
+        lastflag = thisflag;
+        return status;
+    }
+
+    if (c == PASTE_KEY && paste_waiting()) {
+        thisflag = 0;
+        int status = PASTETEXT();
         lastflag = thisflag;
         return status;
     }

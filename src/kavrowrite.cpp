@@ -14,16 +14,21 @@
 #ifdef KAVRO_HAVE_TTY
 #include "tty/tty.hpp"
 #endif
+#ifdef KAVRO_HAVE_GUI
+#include "gui/gui.hpp"
+#endif
 
 namespace {
 
 constexpr const char* usage_text =
-    "Usage: kavrowrite [--batch [--rows N] [--cols M] [--screen-dump FILE] | --tty]\n"
+    "Usage: kavrowrite [--batch [--rows N] [--cols M] [--screen-dump FILE] | --tty | --gui]\n"
     "                  [-c] [-e] [-gN] [-i<var> value] [-kKEY] [-pN] [-r] [-sPATTERN] [-v]\n"
     "                  [+N] [@startfile] [file...]\n"
     "\n"
     "Front ends:\n"
-    "  --tty               the terminal front end (the default on a terminal)\n"
+    "  --gui               the desktop front end (the default when a display is there)\n"
+    "  --tty               the terminal front end (the default on a terminal without a\n"
+    "                      display)\n"
     "  --batch             no display; keys are read from standard input, messages go to\n"
     "                      standard error; for scripts and tests\n"
     "  --rows N, --cols M  size of the batch terminal (default 24 x 80)\n"
@@ -45,6 +50,7 @@ enum class FrontEnd
     unset,
     batch,
     tty,
+    gui,
 };
 
 // A numeric option value as the macro language converts it.
@@ -79,6 +85,8 @@ int main(int argc, char** argv)
             front = FrontEnd::batch;
         } else if (opt == "--tty") {
             front = FrontEnd::tty;
+        } else if (opt == "--gui") {
+            front = FrontEnd::gui;
         } else if (opt == "--rows") {
             batch.rows = option_number(value("--rows"));
         } else if (opt == "--cols") {
@@ -99,6 +107,10 @@ int main(int argc, char** argv)
     args.push_back(nullptr);
     int nargs = static_cast<int>(args.size()) - 1;
 
+#ifdef KAVRO_HAVE_GUI
+    if (front == FrontEnd::unset && gui_display_present())
+        front = FrontEnd::gui;
+#endif
     if (front == FrontEnd::unset && isatty(0) && isatty(1))
         front = FrontEnd::tty;
     switch (front) {
@@ -109,6 +121,13 @@ int main(int argc, char** argv)
             return tty_main(nargs, args.data());
 #else
             std::fputs("kavrowrite: this build has no terminal front end; use --batch\n", stderr);
+            return 2;
+#endif
+        case FrontEnd::gui:
+#ifdef KAVRO_HAVE_GUI
+            return gui_main(nargs, args.data());
+#else
+            std::fputs("kavrowrite: this build has no desktop front end\n", stderr);
             return 2;
 #endif
         case FrontEnd::unset:

@@ -11,6 +11,7 @@
 #include "globals.hpp"
 #include "input.hpp"
 #include "random.hpp"
+#include "utf8.hpp"
 
 namespace {
 
@@ -63,14 +64,59 @@ int next_column(int col, int c)
     return col + 1;
 }
 
+int char_end(const LINE* lp, int off)
+{
+    return utf8::next(lp->l_text, llength(lp), off);
+}
+
+int char_start_before(const LINE* lp, int off)
+{
+    return utf8::prev(lp->l_text, llength(lp), off);
+}
+
+int column_after(const LINE* lp, int off, int col)
+{
+    if (!utf8::active)
+        return next_column(col, lgetc(lp, off));
+    return col + utf8::cells(lp->l_text, llength(lp), off, col, tabsize > 0 ? tabsize : 1);
+}
+
+long bytes_between(LINE* from, int from_off, const LINE* to, int to_off)
+{
+    long size = 0;
+    for (; from != to; from = lforw(from)) {
+        size += llength(from) - from_off + 1;
+        from_off = 0;
+    }
+    return size + to_off - from_off;
+}
+
+int column_step(const LINE* lp, int off, int col, int* next)
+{
+    auto b = static_cast<unsigned char>(lp->l_text[off]);
+    // An ASCII byte not followed by a combining mark (none starts below 0xCC) is a character.
+    if (!utf8::active || (b < 0x80 && (off + 1 >= lp->l_used ||
+                                       static_cast<unsigned char>(lp->l_text[off + 1]) < 0xCC))) {
+        *next = off + 1;
+        return next_column(col, b);
+    }
+    if (b < 0x80) {
+        *next = char_end(lp, off);  // marks follow
+        return next_column(col, b);
+    }
+    return col + utf8::cells_and_next(lp->l_text, lp->l_used, off, next);
+}
+
 int GETGOAL(LINE* lp)
 {
     int col = 0;
-    for (int off = 0; off < llength(lp); ++off) {
-        int newcol = next_column(col, lgetc(lp, off));
+    for (int off = 0; off < llength(lp);) {
+        int next = 0;
+        int newcol = column_step(lp, off, col, &next);
         if (newcol > curgoal)
             return off;
         col = newcol;
+        off = next;
     }
     return llength(lp);
 }
@@ -87,13 +133,13 @@ int GOTOEOL(int /*f*/, int /*n*/)
     return TRUE;
 }
 
-int FORWCHAR(int f, int n)
+int forw_bytes(long n)
 {
     if (n < 0)
-        return BACKCHAR(f, negate_count(n));
+        return back_bytes(-n);
     while (n > 0) {
         LINE* lp = curwp->w_dotp;
-        int room = llength(lp) - curwp->w_doto;
+        long room = llength(lp) - curwp->w_doto;
         if (room == 0) {
             if (lp == header())
                 return FALSE;
@@ -102,18 +148,18 @@ int FORWCHAR(int f, int n)
             --n;
         } else {
             // Steps inside one line are taken at once.
-            int step = n < room ? n : room;
-            curwp->w_doto += step;
+            long step = n < room ? n : room;
+            curwp->w_doto += static_cast<int>(step);
             n -= step;
         }
     }
     return TRUE;
 }
 
-int BACKCHAR(int f, int n)
+int back_bytes(long n)
 {
     if (n < 0)
-        return FORWCHAR(f, negate_count(n));
+        return forw_bytes(-n);
     while (n > 0) {
         if (curwp->w_doto == 0) {
             LINE* lp = lback(curwp->w_dotp);
@@ -123,9 +169,49 @@ int BACKCHAR(int f, int n)
             curwp->w_flag |= WIN_MOVE;
             --n;
         } else {
-            int step = n < curwp->w_doto ? n : curwp->w_doto;
-            curwp->w_doto -= step;
+            long step = n < curwp->w_doto ? n : curwp->w_doto;
+            curwp->w_doto -= static_cast<int>(step);
             n -= step;
+        }
+    }
+    return TRUE;
+}
+
+int FORWCHAR(int f, int n)
+{
+    if (n < 0)
+        return BACKCHAR(f, negate_count(n));
+    if (!utf8::active)
+        return forw_bytes(n);
+    for (; n > 0; --n) {
+        LINE* lp = curwp->w_dotp;
+        int off = curwp->w_doto;
+        if (off + 1 < llength(lp) && static_cast<unsigned char>(lp->l_text[off]) < 0x80 &&
+            static_cast<unsigned char>(lp->l_text[off + 1]) < 0xCC) {
+            curwp->w_doto = off + 1;  // an ASCII character without marks
+        } else if (off < llength(lp)) {
+            curwp->w_doto = char_end(lp, off);
+        } else if (forw_bytes(1) != TRUE) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+int BACKCHAR(int f, int n)
+{
+    if (n < 0)
+        return FORWCHAR(f, negate_count(n));
+    if (!utf8::active)
+        return back_bytes(n);
+    for (; n > 0; --n) {
+        int off = curwp->w_doto;
+        if (off > 0 && static_cast<unsigned char>(curwp->w_dotp->l_text[off - 1]) < 0x80) {
+            curwp->w_doto = off - 1;  // an ASCII character (marks are never ASCII)
+        } else if (off > 0) {
+            curwp->w_doto = char_start_before(curwp->w_dotp, off);
+        } else if (back_bytes(1) != TRUE) {
+            return FALSE;
         }
     }
     return TRUE;

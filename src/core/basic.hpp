@@ -13,6 +13,21 @@ inline char fmtlead[NSTRING] = "";      // a line starting with one of these bel
 // of tabsize, control characters and 0x7F two columns, every other byte one.
 int next_column(int col, int c);
 
+// Characters of a line (see utf8.hpp): where the one at off ends, where the one before off
+// starts, and the column after the one at off when it starts at column col.
+int char_end(const LINE* lp, int off);
+int char_start_before(const LINE* lp, int off);
+int column_after(const LINE* lp, int off, int col);
+// Both at once: the column after the character at off, and in *next where the next one starts.
+int column_step(const LINE* lp, int off, int col, int* next);
+
+// The dot moved by n bytes (line ends count one), for callers that measured a distance in
+// bytes; FALSE at a buffer end.
+int forw_bytes(long n);
+// Bytes from (from, from_off) forward to (to, to_off), each line end counting one.
+long bytes_between(LINE* from, int from_off, const LINE* to, int to_off);
+int back_bytes(long n);
+
 // -n for a count walked the other way; the most negative int becomes the largest.
 inline int negate_count(int n)
 {

@@ -2,12 +2,11 @@
 // character rule. The tables are filled once at start-up and changed only by SETLOWER/SETUPPER.
 #include "char.hpp"
 
-#include <langinfo.h>
-
 #include <cstring>
 
 #include "globals.hpp"
 #include "records.hpp"
+#include "utf8.hpp"
 
 namespace {
 
@@ -33,11 +32,6 @@ constexpr CasePair cp437_upper[] = {  // upper, its lower-case partner
 };
 // clang-format on
 
-bool utf8_locale()
-{
-    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-}
-
 }  // namespace
 
 void INITCHARS()
@@ -48,7 +42,8 @@ void INITCHARS()
         lowcase[c] = static_cast<unsigned char>(c & ~0x20);
         upcase[c & ~0x20] = static_cast<unsigned char>(c);
     }
-    if (utf8_locale()) {
+    utf8::set_from_locale();
+    if (utf8::active) {
         // The bytes of multi-byte characters: letters (so words do not break inside them) that
         // case changes leave alone (so the encoding is never corrupted).
         for (int c = 0x80; c <= 0xFF; ++c) lowcase[c] = static_cast<unsigned char>(c);
@@ -120,12 +115,46 @@ int SETUPPER(const char* ch, const char* val)
 
 int INWORD()
 {
-    if (curwp->w_doto >= llength(curwp->w_dotp))
+    LINE* lp = curwp->w_dotp;
+    int off = curwp->w_doto;
+    if (off >= llength(lp))
         return FALSE;
-    int c = lgetc(curwp->w_dotp, curwp->w_doto);
+    int c = lgetc(lp, off);
     if (wlflag)
         return wordlist[c] ? TRUE : FALSE;
+    if (utf8::active && c >= 0x80) {
+        // A letter or digit of any script; a stray byte stays a letter as in the tables.
+        long cp = utf8::code_at(lp->l_text, llength(lp), off);
+        return cp < 0 || utf8::is_alnum(static_cast<char32_t>(cp)) ? TRUE : FALSE;
+    }
     if (ISLETTER(static_cast<unsigned>(c)) || (c >= '0' && c <= '9') || c == '_')
         return TRUE;
     return FALSE;
+}
+
+int change_case_at(LINE* lp, int off, bool upper, bool* changed)
+{
+    int c = lgetc(lp, off);
+    if (utf8::active && c >= 0x80) {
+        char32_t cp = 0;
+        int len = utf8::decode(lp->l_text + off, llength(lp) - off, &cp);
+        if (len > 0) {
+            char32_t other = upper ? utf8::to_upper(cp) : utf8::to_lower(cp);
+            if (other != cp) {
+                char bytes[4];
+                utf8::encode(other, bytes);
+                for (int i = 0; i < len; ++i) lputc(lp, off + i, bytes[i]);
+                *changed = true;
+            }
+            return len;
+        }
+        return 1;  // a stray byte has no case
+    }
+    int other =
+        upper ? UPPERC(static_cast<unsigned char>(c)) : LOWERC(static_cast<unsigned char>(c));
+    if (other != c) {
+        lputc(lp, off, other);
+        *changed = true;
+    }
+    return 1;
 }

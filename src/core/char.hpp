@@ -19,3 +19,9 @@ void LOWERCASE(unsigned char* cp);
 int SETLOWER(const char* ch, const char* val);
 int SETUPPER(const char* ch, const char* val);
 int INWORD();
+
+struct LINE;
+// Changes the case of the character at off of lp in place (the case tables for a byte, the
+// case partners of the same length for a UTF-8 sequence); returns the bytes it spans and sets
+// *changed when a byte changed.
+int change_case_at(LINE* lp, int off, bool upper, bool* changed);

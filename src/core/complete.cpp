@@ -19,6 +19,7 @@
 #include "line.hpp"
 #include "main.hpp"
 #include "term.hpp"
+#include "utf8.hpp"
 #include "window.hpp"
 
 namespace {
@@ -50,6 +51,16 @@ bool starts_with(const char* name, const char* typed, int len)
 
 // Extends the answer while every candidate that matches agrees on the next character. Returns
 // TRUE when the answer now ends in a name's terminating NUL (cpos is then past it).
+// Takes the last byte of the answer off the message line.
+void erase_last_byte(int& cpos)
+{
+    MLOUT('\b');
+    MLOUT(' ');
+    MLOUT('\b');
+    --ttcol;
+    --cpos;
+}
+
 int extend_answer(CompleteKind kind, int& cpos, int limit)
 {
     std::vector<const char*> candidates = candidates_of(kind);
@@ -62,7 +73,9 @@ int extend_answer(CompleteKind kind, int& cpos, int limit)
                 answer[cpos] = name[cpos];
                 matched = true;
             } else if (name[cpos] != answer[cpos]) {
-                return FALSE;  // the candidates part here
+                // The candidates part here; an answer never ends inside a character.
+                while (utf8::incomplete_tail(answer, cpos)) erase_last_byte(cpos);
+                return FALSE;
             }
         }
         if (!matched) {
@@ -229,11 +242,8 @@ char* COMPLETE(const char* prompt, const char* defval, CompleteKind kind, int ma
             do {
                 if (cpos == 0)
                     break;
-                MLOUT('\b');
-                MLOUT(' ');
-                MLOUT('\b');
-                --ttcol;
-                --cpos;
+                for (int n = utf8::last_char_length(answer, cpos); n > 0; --n)
+                    erase_last_byte(cpos);
             } while (ec == 0x15);
             answer[cpos] = '\0';
             term.t_flush();

@@ -8,6 +8,7 @@
 inline int foulcursor = TRUE;        // the physical cursor must be sent again even if unchanged
 inline WINDOW* scroll_wp = nullptr;  // the current pane last reported to the scroll bars
 inline int mmove_flag = TRUE;        // mouse moves may be reported (cleared while a pop-up shows)
+inline int popup_rows = 0;           // rows of the pop-up page waiting for its key (0: none waits)
 
 // Virtual screen and update.
 int VTINIT();

@@ -198,6 +198,10 @@ int g_eeop()
 {
     if (on_message_line)
         return g_eeol();
+    // Erasing from the top left is the update's full redraw.
+    if (io_screen != nullptr && io_screen == first_screen && out_row == 0 && out_col == 0 &&
+        surface->screen_garbled != nullptr)
+        surface->screen_garbled();
     g_putchar(0);
     if (io_screen != nullptr && io_screen->s_physical != nullptr)
         for (int row = out_row + 1; row < io_screen->s_nrow; ++row) {
@@ -243,8 +247,9 @@ int g_sleep(int ms)
     grid_message_loop(0);
     if (!config.real_time)
         return TRUE;
+    // A key that arrives ends the pause: what is typed or pasted never waits behind it.
     long long deadline = now_ms() + std::max(ms, 0);
-    for (long long left = deadline - now_ms(); left > 0; left = deadline - now_ms())
+    for (long long left = deadline - now_ms(); left > 0 && !in_check(); left = deadline - now_ms())
         grid_message_loop(static_cast<int>(left));
     grid_message_loop(0);
     return TRUE;

@@ -48,6 +48,9 @@ struct GridSurface
     void (*screen_deleted)(SCREEN* sp) = nullptr;
     void (*screen_resized)(SCREEN* sp) = nullptr;
     void (*screen_raised)(SCREEN* sp) = nullptr;
+    // The whole of the current screen is being drawn anew (clear-and-redraw): whatever else
+    // wrote onto the device is to go too.
+    void (*screen_garbled)() = nullptr;
 };
 
 struct GridConfig

@@ -11,8 +11,10 @@
 #include "exec.hpp"
 #include "globals.hpp"
 #include "main.hpp"
+#include "paste.hpp"
 #include "shell.hpp"
 #include "term.hpp"
+#include "utf8.hpp"
 
 namespace {
 
@@ -57,6 +59,13 @@ void erase_answer_char(char* buf, int& cpos)
         echo_text("\b\b  \b\b");
         ttcol -= 2;
     }
+}
+
+// Removes the last character typed into the answer: all the bytes of a UTF-8 character.
+void erase_answer_unit(char* buf, int& cpos)
+{
+    for (int n = utf8::last_char_length(buf, cpos); n > 0 && cpos > 0; --n)
+        erase_answer_char(buf, cpos);
 }
 
 void add_answer_char(char* buf, int& cpos, int nbuf, int ch)
@@ -146,10 +155,19 @@ int GETCMD()
             prefix_bit = KEY_CTLX;
         if (prefix_bit != 0) {
             int k = GETKEY();
-            return UPPERC(static_cast<unsigned char>(k & 0xFF)) | (k & ~0xFF) | prefix_bit;
+            return META_OR_ALT(UPPERC(static_cast<unsigned char>(k & 0xFF)) | (k & ~0xFF) |
+                               prefix_bit);
         }
     }
     return c;
+}
+
+int META_OR_ALT(int c)
+{
+    if (!meta_runs_alt || !(c & KEY_META) || getbind(c) != nullptr)
+        return c;
+    int alt = (c & ~KEY_META) | KEY_ALT;
+    return getbind(alt) != nullptr ? alt : c;
 }
 
 int CTOEC(int c)
@@ -186,6 +204,13 @@ int read_string(const char* prompt, char* buf, int nbuf, int eolchar, ExtraKeyFn
     buf[0] = '\0';
     for (;;) {
         int c = GETKEY();
+        if (c == PASTE_KEY && paste_waiting()) {
+            for (char ch : paste_take())
+                add_answer_char(buf, cpos, nbuf, static_cast<unsigned char>(ch));
+            quotef = false;
+            term.t_flush();
+            continue;
+        }
         if (c == eolchar && !quotef) {
             buf[cpos] = '\0';
             MLERASE();
@@ -220,7 +245,7 @@ int read_string(const char* prompt, char* buf, int nbuf, int eolchar, ExtraKeyFn
             }
             if (ec == 0x7F || ec == 0x08) {
                 if (cpos > 0)
-                    erase_answer_char(buf, cpos);
+                    erase_answer_unit(buf, cpos);
                 term.t_flush();
                 continue;
             }

@@ -26,6 +26,11 @@ using ExtraKeyFn = ExtraKey (*)(int c, const char* answer, int len, std::string&
 inline int xpos = 0;  // cell of the last mouse key
 inline int ypos = 0;  //
 
+// Set by a front end whose Alt key arrives as the meta prefix (a terminal): a meta key with no
+// binding of its own runs the binding of the same key with Alt.
+inline bool meta_runs_alt = false;
+int META_OR_ALT(int c);  // c, or its Alt form as meta_runs_alt says
+
 int TGETC();
 int GETKEY();
 int GETCMD();

@@ -21,7 +21,8 @@ int in_room(int n)
 
 int in_check()
 {
-    return in_next != in_last ? TRUE : FALSE;
+    // A full ring has its indices equal too: the free count tells full from empty.
+    return in_free < IN_QSIZE ? TRUE : FALSE;
 }
 
 void in_put(int b)

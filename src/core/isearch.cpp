@@ -15,8 +15,10 @@
 #include "random.hpp"
 #include "scope.hpp"
 #include "search.hpp"
+#include "searchchars.hpp"
 #include "searchscan.hpp"
 #include "term.hpp"
+#include "utf8.hpp"
 
 namespace {
 
@@ -37,6 +39,24 @@ bool is_forward_key(CommandFn fn)
 bool is_reverse_key(CommandFn fn)
 {
     return fn == BACKSEARCH || fn == BACKHUNT || fn == RISEARCH;
+}
+
+// After the last typed key was taken back: the keys of the rest of its UTF-8 character go too.
+void drop_rest_of_character()
+{
+    auto continuation = [](int key) { return key >= 0x80 && key <= 0xBF; };
+    if (!utf8::active || !continuation(cmd_buff[cmd_offset]))
+        return;
+    for (int k = 0; k < 3 && cmd_offset > 0; ++k) {
+        int key = cmd_buff[cmd_offset - 1];
+        if (continuation(key)) {
+            --cmd_offset;
+            continue;
+        }
+        if (key >= 0xC2 && key <= 0xF4)
+            --cmd_offset;
+        break;
+    }
 }
 
 }  // namespace
@@ -117,6 +137,19 @@ int CHECKNEXT(int chr, int dir)
     LINE* const header = curbp->b_linep;
     LINE* lp = curwp->w_dotp;
     int off = curwp->w_doto;
+    if (needs_char_scan(pat)) {
+        // A pattern with UTF-8 characters grows by whole characters.
+        int len = static_cast<int>(std::strlen(pat));
+        int last = utf8::last_char_length(pat, len);
+        bool extends = dir == FORWARD
+                           ? lp != header && chars_match_at(lp, off, pat + len - last, last)
+                           : chars_match_at(lp, off, pat, len);
+        if (!extends)
+            return SCANMORE(dir);
+        if (dir == FORWARD)
+            put_dot(lp, off);
+        return TRUE;
+    }
     if (dir == FORWARD) {
         if (lp != header) {
             int c = next_forward(lp, off, header);
@@ -197,6 +230,8 @@ int ISEARCH(int direct)
                 term.t_setfor(gfcolor);
                 term.t_setback(gbcolor);
                 col = ECHOCHAR(ch, col);
+                if (utf8::incomplete_tail(pat, cpos))
+                    continue;  // the rest of the typed character is still to come
                 if (status != TRUE)
                     term.t_beep();
                 else
@@ -217,6 +252,7 @@ int ISEARCH(int direct)
                 if (cmd_offset <= 1)
                     return TRUE;
                 cmd_offset -= 2;
+                drop_rest_of_character();
                 if (cmd_offset > 0 && cmd_buff[cmd_offset - 1] == quotec)
                     --cmd_offset;
                 cmd_buff[cmd_offset] = 0;

@@ -14,6 +14,7 @@
 #include "main.hpp"
 #include "random.hpp"
 #include "shell.hpp"
+#include "utf8.hpp"
 
 namespace {
 
@@ -259,8 +260,9 @@ int LOWRITE(int c)
 {
     LINE* lp = curwp->w_dotp;
     int off = curwp->w_doto;
-    if (off < llength(lp) && (lgetc(lp, off) != '\t' || off % 8 == 7))
-        LDELETE(1L, FALSE);
+    if (off < llength(lp) && (lgetc(lp, off) != '\t' || off % 8 == 7) &&
+        !utf8::continues(lp->l_text, off, static_cast<unsigned char>(c)))
+        LDELETE(utf8::next(lp->l_text, llength(lp), off) - off, FALSE);
     return LINSERT(1, c);
 }
 

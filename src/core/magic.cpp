@@ -6,12 +6,14 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "display.hpp"
 #include "globals.hpp"
 #include "search.hpp"
 #include "searchscan.hpp"
 #include "shell.hpp"
+#include "utf8.hpp"
 
 using namespace search_detail;
 
@@ -63,8 +65,71 @@ inline void set_bit(EBITMAP map, int c)
     map[c >> 3] |= static_cast<unsigned char>(1 << (c & 7));
 }
 
+// In a UTF-8 locale the matcher reads characters: code points, and a byte that is no UTF-8
+// character as stray + the byte. A class keeps its members above 255 after its bit map: a count
+// and that many ranges of codes.
+constexpr int stray = 0x200000;
+
+int class_extra_count(EBITMAP map)
+{
+    int count = 0;
+    std::memcpy(&count, map + BMAPSIZE, sizeof(count));
+    return count;
+}
+
+bool in_class(EBITMAP map, int c)
+{
+    if (c < 256)
+        return in_map(map, c);
+    int count = class_extra_count(map);
+    const unsigned char* ranges = map + BMAPSIZE + sizeof(int);
+    for (int i = 0; i < count; ++i) {
+        int range[2];
+        std::memcpy(range, ranges + i * sizeof(range), sizeof(range));
+        if (c >= range[0] && c <= range[1])
+            return true;
+    }
+    return false;
+}
+
+bool class_member_any_case(EBITMAP map, int c)
+{
+    if (in_class(map, c))
+        return true;
+    if (mx.ct.exact || c >= stray)
+        return false;
+    if (c < 0x80)
+        return in_map(map, mx.ct.other[c]);
+    auto cp = static_cast<char32_t>(c);
+    return in_class(map, static_cast<int>(utf8::to_lower(cp))) ||
+           in_class(map, static_cast<int>(utf8::to_upper(cp)));
+}
+
 inline bool element_matches(int c, const MC* mt)
 {
+    if (utf8::active) {
+        switch (mt->mc_type & MASKCL) {
+            case LITCHAR: {
+                int l = mt->u.lchar;
+                if (c == l)
+                    return true;
+                if (mx.ct.exact || c >= stray || l >= stray)
+                    return false;
+                if (c < 0x80 && l < 0x80)
+                    return mx.ct.fold[c] == mx.ct.fold[l];
+                return utf8::to_lower(static_cast<char32_t>(c)) ==
+                       utf8::to_lower(static_cast<char32_t>(l));
+            }
+            case ANY:
+                return c != '\r';
+            case CCL:
+                return class_member_any_case(mt->u.cclmap, c);
+            case NCCL:
+                return !class_member_any_case(mt->u.cclmap, c);
+            default:
+                return false;
+        }
+    }
     switch (mt->mc_type & MASKCL) {
         case LITCHAR:
             return mx.ct.fold[c] == mx.ct.fold[mt->u.lchar];
@@ -81,9 +146,96 @@ inline bool element_matches(int c, const MC* mt)
     }
 }
 
+// The code of the character at off of lp (see stray).
+int code_at(const LINE* lp, int off)
+{
+    char32_t cp = 0;
+    int n = utf8::decode(lp->l_text + off, lp->l_used - off, &cp);
+    return n > 0 ? static_cast<int>(cp) : stray + static_cast<unsigned char>(lp->l_text[off]);
+}
+
 inline int step(LINE*& lp, int& off, int dir)
 {
-    return next_char(lp, off, dir, mx.header);
+    if (!utf8::active)
+        return next_char(lp, off, dir, mx.header);
+    if (dir == FORWARD) {
+        if (lp == mx.header)
+            return NOCHAR;
+        const int used = lp->l_used;
+        if (off == used) {
+            lp = lp->l_fp;
+            off = 0;
+            return '\r';
+        }
+        auto b = static_cast<unsigned char>(lp->l_text[off]);
+        if (b < 0x80 &&
+            (off + 1 == used || static_cast<unsigned char>(lp->l_text[off + 1]) < 0xCC)) {
+            ++off;
+            return b;
+        }
+        int c = code_at(lp, off);
+        off = utf8::next(lp->l_text, used, off);
+        return c;
+    }
+    if (off == 0) {
+        LINE* prev = lp->l_bp;
+        if (prev == mx.header)
+            return NOCHAR;
+        lp = prev;
+        off = prev->l_used;
+        return '\r';
+    }
+    off = utf8::prev(lp->l_text, lp->l_used, off);
+    return code_at(lp, off);
+}
+
+// Bytes between two positions one step apart (a line end counts one).
+inline int step_size(const LINE* from, int from_off, const LINE* to, int to_off)
+{
+    if (from != to)
+        return 1;
+    return from_off < to_off ? to_off - from_off : from_off - to_off;
+}
+
+// A position inside a character, which no match may start or end at.
+inline bool inside_char(const LINE* lp, int off)
+{
+    return utf8::active && off > 0 && off < lp->l_used &&
+           utf8::start(lp->l_text, lp->l_used, off) != off;
+}
+
+// In a UTF-8 locale: whether a character whose first byte is b (0x80 or above) can match the
+// element. Case partners of the same length never cross between ASCII and the rest.
+bool may_begin_above_ascii(const MC* mt, int b)
+{
+    switch (mt->mc_type & MASKCL) {
+        case LITCHAR: {
+            int l = mt->u.lchar;
+            if (l < 0x80)
+                return false;
+            if (l >= stray)
+                return b == l - stray;
+            auto cp = static_cast<char32_t>(l);
+            for (char32_t form : {cp, utf8::to_lower(cp), utf8::to_upper(cp)}) {
+                char bytes[4];
+                utf8::encode(form, bytes);
+                if (static_cast<unsigned char>(bytes[0]) == b)
+                    return true;
+            }
+            return false;
+        }
+        case CCL: {
+            EBITMAP map = mt->u.cclmap;
+            if (class_extra_count(map) > 0)
+                return true;
+            for (int i = 0x80 / 8; i < BMAPSIZE; ++i)
+                if (map[i] != 0)
+                    return true;
+            return false;
+        }
+        default:
+            return true;
+    }
 }
 
 // The first element that reads a character, when every match must begin with a character it
@@ -126,6 +278,7 @@ bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
             LINE* runline = lp;
             int runoff = off;
             int count = 0;
+            long run_bytes = 0;  // bytes of the run (count is characters)
             KnownRun& run = runs_of[mc - mx.list];
             const bool unbounded = most == INT_MAX;
             if (unbounded && run.line == lp &&
@@ -134,11 +287,13 @@ bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
                 // A start inside a run already read ends where that run ended.
                 runoff = run.to;
                 count = dir == FORWARD ? run.to - off : off - run.to;
+                run_bytes = count;
             } else {
                 while (count < most) {
                     if (unbounded && runline == lp && run.line == lp && runoff == run.from) {
                         // The rest of the run was read before.
                         count += dir == FORWARD ? run.to - run.from : run.from - run.to;
+                        run_bytes += dir == FORWARD ? run.to - run.from : run.from - run.to;
                         runoff = run.to;
                         break;
                     }
@@ -147,6 +302,7 @@ bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
                     int c = step(tl, to, dir);
                     if (c == NOCHAR || !element_matches(c, mc))
                         break;
+                    run_bytes += step_size(runline, runoff, tl, to);
                     runline = tl;
                     runoff = to;
                     ++count;
@@ -160,7 +316,7 @@ bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
 
             if (runline != lp) {
                 // A run across line ends: give characters back one at a time.
-                matchlen = before + count;
+                matchlen = before + static_cast<int>(run_bytes);
                 for (;;) {
                     LINE* tl = runline;
                     int to = runoff;
@@ -171,9 +327,11 @@ bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
                     }
                     if (mx.exhausted || count == least)
                         return fail();
+                    LINE* was_line = runline;
+                    int was_off = runoff;
                     step(runline, runoff, dir ^ 1);
                     --count;
-                    --matchlen;
+                    matchlen -= step_size(was_line, was_off, runline, runoff);
                     ++mx.steps;
                 }
             }
@@ -183,11 +341,20 @@ bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
             FailedRange& known = failed_after[mc - mx.list];
             const MC* next_reader = first_reader(mc + 1);  // what the rest must begin with
             const int farthest = runoff;
-            const int nearest = dir == FORWARD ? off + least : off - least;
+            int nearest = dir == FORWARD ? off + least : off - least;
+            if (utf8::active && least > 0) {
+                LINE* fl = lp;
+                nearest = off;
+                step(fl, nearest, dir);  // just past the one character the run must have
+            }
             const int back = dir == FORWARD ? -1 : 1;
             for (int at = farthest; dir == FORWARD ? at >= nearest : at <= nearest;) {
                 if (known.line == lp && at >= known.low && at <= known.high) {
                     at = dir == FORWARD ? known.low - 1 : known.high + 1;
+                    continue;
+                }
+                if (inside_char(lp, at)) {
+                    at += back;
                     continue;
                 }
                 LINE* tl = lp;
@@ -241,10 +408,12 @@ bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
                     return fail();
                 break;
             default: {
+                LINE* was_line = lp;
+                int was_off = off;
                 int c = step(lp, off, dir);
                 if (c == NOCHAR || !element_matches(c, mc))
                     return fail();
-                ++matchlen;
+                matchlen += utf8::active ? step_size(was_line, was_off, lp, off) : 1;
                 break;
             }
         }
@@ -264,9 +433,101 @@ void start_context(const MC* list)
     for (KnownRun& run : runs_of) run.line = nullptr;
 }
 
+// The character of the pattern at *p as the matcher reads it; in a UTF-8 locale *p moves to
+// the last byte of a multi-byte character.
+int pattern_char(const char*& p)
+{
+    auto b = static_cast<unsigned char>(*p);
+    if (!utf8::active || b < 0x80)
+        return b;
+    char32_t cp = 0;
+    int n = utf8::decode(p, static_cast<int>(std::strlen(p)), &cp);
+    if (n == 0)
+        return stray + b;
+    p += n - 1;
+    return static_cast<int>(cp);
+}
+
+// make_class in a UTF-8 locale: members are characters; those above 255 are kept as ranges
+// after the bit map.
+bool make_class_chars(const char** ppatptr, MC* mcptr)
+{
+    const char* p = *ppatptr + 1;
+    std::size_t most = std::strlen(p) + 1;  // ranges never outnumber the bytes
+    auto* map =
+        static_cast<EBITMAP>(std::calloc(BMAPSIZE + sizeof(int) + most * 2 * sizeof(int), 1));
+    if (map == nullptr) {
+        MLABORT("%Out of memory");
+        return false;
+    }
+    int extras = 0;
+    auto add = [&](int low, int high) {
+        for (int c = low; c <= high && c < 256; ++c) set_bit(map, c);
+        if (high >= 256) {
+            int range[2] = {low < 256 ? 256 : low, high};
+            std::memcpy(map + BMAPSIZE + sizeof(int) + extras * sizeof(range), range,
+                        sizeof(range));
+            ++extras;
+        }
+    };
+    mcptr->mc_type = CCL;
+    if (*p == '^') {
+        mcptr->mc_type = NCCL;
+        ++p;
+    }
+    if (*p == ']') {
+        std::free(map);
+        mcptr->mc_type = MCNIL;
+        mlwrite("%%No characters in character class");
+        return false;
+    }
+    const char* start = p;
+    int previous = -1;  // the last single character added, the low end of a possible range
+    while (*p != '\0' && *p != ']') {
+        if (*p == '\\') {
+            if (p[1] == '\0') {
+                p += 1;
+                break;
+            }
+            ++p;
+            previous = pattern_char(p);
+            add(previous, previous);
+        } else if (*p == '-' && p != start && previous >= 0 && p[1] != ']' && p[1] != '\0') {
+            const char* last = p + 1;
+            if (*last == '\\' && last[1] != '\0')
+                ++last;
+            int high = pattern_char(last);
+            if (high >= previous) {
+                add(previous, high);
+                p = last;
+                previous = -1;
+            } else {
+                add('-', '-');
+                previous = '-';
+            }
+        } else {
+            previous = pattern_char(p);
+            add(previous, previous);
+        }
+        ++p;
+    }
+    if (*p != ']') {
+        std::free(map);
+        mcptr->mc_type = MCNIL;
+        mlwrite("%%Character class not ended");
+        return false;
+    }
+    std::memcpy(map + BMAPSIZE, &extras, sizeof(extras));
+    mcptr->u.cclmap = map;
+    *ppatptr = p;
+    return true;
+}
+
 // Adds one class to mcptr from the text after "[" (CCLMAKE); *ppatptr ends on the "]".
 bool make_class(const char** ppatptr, MC* mcptr)
 {
+    if (utf8::active)
+        return make_class_chars(ppatptr, mcptr);
     auto* map = static_cast<EBITMAP>(std::calloc(BMAPSIZE, 1));
     if (map == nullptr) {
         MLABORT("%Out of memory");
@@ -452,7 +713,7 @@ int MCSTR()
                     continue;
                 }
                 mcptr->mc_type = LITCHAR;
-                mcptr->u.lchar = static_cast<unsigned char>(next);
+                mcptr->u.lchar = pattern_char(patptr);
                 can_close = true;
                 continue;
             }
@@ -462,7 +723,7 @@ int MCSTR()
         if (status != TRUE)
             break;
         mcptr->mc_type = LITCHAR;
-        mcptr->u.lchar = pchr;
+        mcptr->u.lchar = pattern_char(patptr);
         can_close = true;
     }
     if (status == TRUE) {
@@ -494,7 +755,9 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
     LINE* const firstline = header->l_fp;
     const MC* reader = first_reader(mcptr);
     if (reader != nullptr)
-        for (int c = 0; c < 256; ++c) mx.accept[c] = element_matches(c, reader);
+        for (int c = 0; c < 256; ++c)
+            mx.accept[c] = utf8::active && c >= 0x80 ? may_begin_above_ascii(reader, c)
+                                                     : element_matches(c, reader);
     // A pattern that begins with a one-or-more closure: after a failed try, every start inside
     // the run that try read fails too (its run ends at the same place, and the rest failed
     // from every position of it), so the scan goes on from the run's end.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "basic.hpp"
 #include "bind.hpp"
@@ -22,12 +23,14 @@
 #include "line.hpp"
 #include "lock.hpp"
 #include "menu.hpp"
+#include "paste.hpp"
 #include "random.hpp"
 #include "scope.hpp"
 #include "screen.hpp"
 #include "search.hpp"
 #include "shell.hpp"
 #include "term.hpp"
+#include "utf8.hpp"
 #include "word.hpp"
 
 namespace {
@@ -381,7 +384,7 @@ int EDITLOOP()
         if (prefix) {
             if ((c & 0xFF) >= 'a' && (c & 0xFF) <= 'z')
                 c = (c & ~0xFF) | UPPERC(static_cast<unsigned char>(c & 0xFF));
-            c |= prefix;
+            c = META_OR_ALT(c | prefix);
             f = predef;
             n = prenum;
             prefix = 0;
@@ -402,11 +405,43 @@ int EDITLOOP()
     }
 }
 
+namespace {
+
+// Copies still owed of a typed UTF-8 character whose first byte came with a count: the count
+// repeats the whole character once its last byte has arrived.
+int char_copies = 0;
+
+// Inserts char_copies more copies of the complete character just before the dot.
+int insert_copies()
+{
+    LINE* lp = curwp->w_dotp;
+    int len = utf8::last_char_length(lp->l_text, curwp->w_doto);
+    std::string ch(lp->l_text + curwp->w_doto - len, static_cast<std::size_t>(len));
+    int status = TRUE;
+    for (; char_copies > 0 && status == TRUE; --char_copies)
+        for (char b : ch)
+            if (status == TRUE)
+                status = LINSERT(1, static_cast<unsigned char>(b));
+    char_copies = 0;
+    return status;
+}
+
+}  // namespace
+
 int EXECUTE(int c, int f, int n)
 {
+    if (c < 0x80 || c > 0xBF)
+        char_copies = 0;  // anything but the rest of a typed character
     if ((c & KEY_FN) && (c & KEY_MOUSE)) {
         thisflag = 0;
         int status = EXECMENU(f, n);
+        lastflag = thisflag;
+        return status;
+    }
+
+    if (c == PASTE_KEY && paste_waiting()) {
+        thisflag = 0;
+        int status = PASTETEXT();
         lastflag = thisflag;
         return status;
     }
@@ -437,10 +472,14 @@ int EXECUTE(int c, int f, int n)
     }
 
     thisflag = 0;
-    if ((curbp->b_mode & (MODE_OVER | MODE_REP)) && curwp->w_doto < llength(curwp->w_dotp)) {
-        int under = lgetc(curwp->w_dotp, curwp->w_doto);
+    LINE* dotp = curwp->w_dotp;
+    int doto = curwp->w_doto;
+    // The later bytes of a typed character complete it rather than replace more text.
+    if ((curbp->b_mode & (MODE_OVER | MODE_REP)) && doto < llength(dotp) &&
+        !utf8::continues(dotp->l_text, doto, static_cast<unsigned char>(c))) {
+        int under = lgetc(dotp, doto);
         if ((curbp->b_mode & MODE_REP) || under != '\t' || GETCCOL(FALSE) % tabsize == tabsize - 1)
-            LDELETE(1L, FALSE);
+            LDELETE(char_end(dotp, doto) - doto, FALSE);
     }
 
     int status;
@@ -448,8 +487,15 @@ int EXECUTE(int c, int f, int n)
         status = INSBRACE(n, c);
     else if ((curbp->b_mode & MODE_CMODE) && c == '#')
         status = INSPOUND();
-    else
+    else if (utf8::active && c >= 0xC2 && c <= 0xF4 && n > 1) {
+        char_copies = n - 1;
+        status = LINSERT(1, c);
+    } else {
         status = LINSERT(n, c);
+        if (status == TRUE && char_copies > 0 &&
+            !utf8::incomplete_tail(curwp->w_dotp->l_text, curwp->w_doto))
+            status = insert_copies();
+    }
 
     if ((curbp->b_mode & MODE_CMODE) && (c == '}' || c == ')' || c == ']'))
         FMATCH(c);

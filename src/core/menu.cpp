@@ -278,9 +278,22 @@ bool delete_entry(MenuEntry& menu, int pos)
     return true;
 }
 
-int read_path(char* path)
+// Reads a menu path and where its walk starts: the menu bar after a leading ">", else where the
+// last binding command left off.
+int read_path(std::string& path, std::size_t& start, CURMENU& cm)
 {
-    return MLREPLY("Menu: ", path, MENU_PATH_MAX + 1);
+    char buf[MENU_PATH_MAX + 1];
+    int status = MLREPLY("Menu: ", buf, sizeof(buf));
+    if (status != TRUE)
+        return status;
+    path = buf;
+    start = 0;
+    cm = CurrentMenu;
+    if (!path.empty() && path[0] == '>') {
+        cm = CURMENU{};
+        start = 1;
+    }
+    return TRUE;
 }
 
 // AddMenuBinding: a slot, the path, then the walk to where the new entries go.
@@ -292,18 +305,12 @@ int add_binding(EPOINTER target, unsigned short type)
         mlwrite("Binding table FULL!");
         return FALSE;
     }
-    char buf[MENU_PATH_MAX + 1];
-    int status = read_path(buf);
+    std::string path;
+    std::size_t i = 0;
+    CURMENU cm;
+    int status = read_path(path, i, cm);
     if (status != TRUE)
         return status;
-
-    std::string path = buf;
-    std::size_t i = 0;
-    CURMENU cm = CurrentMenu;
-    if (!path.empty() && path[0] == '>') {
-        cm = CURMENU{};
-        i = 1;
-    }
     Component c;
     switch (walk(path, i, cm, c, -1)) {
         case Walk::failed:
@@ -640,17 +647,12 @@ int MACROTOMENU(int /*f*/, int /*n*/)
 
 int UNBINDMENU(int /*f*/, int /*n*/)
 {
-    char buf[MENU_PATH_MAX + 1];
-    int status = read_path(buf);
+    std::string path;
+    std::size_t i = 0;
+    CURMENU cm;
+    int status = read_path(path, i, cm);
     if (status != TRUE)
         return status;
-    std::string path = buf;
-    std::size_t i = 0;
-    CURMENU cm = CurrentMenu;
-    if (!path.empty() && path[0] == '>') {
-        cm = CURMENU{};
-        i = 1;
-    }
     Component c;
     switch (walk(path, i, cm, c, 0)) {
         case Walk::failed:

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "buffer.hpp"
 #include "display.hpp"
@@ -229,7 +230,9 @@ int POP(BUFFER* bp)
                 term.t_eeol();
         }
         term.t_flush();
+        popup_rows = row;
         int key = TGETC();
+        popup_rows = 0;
         if (key == ' ')
             return true;
         cpending = TRUE;
@@ -277,6 +280,13 @@ void MLHISTORY()
     ml_push_history();
     MLFERASE();
     std::vector<std::string> texts = ml_take_history();
+    if (shell.mlhistory != nullptr) {
+        std::vector<const char*> lines;
+        for (const std::string& text : texts) lines.push_back(text.c_str());
+        shell.mlhistory(lines.data(), static_cast<int>(lines.size()));
+        sgarbf = TRUE;
+        return;
+    }
     BUFFER* bp = BFIND("[Message history]", TRUE, BUF_INVISIBLE);
     if (bp == nullptr)
         return;

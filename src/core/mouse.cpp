@@ -15,6 +15,7 @@
 #include "region.hpp"
 #include "screen.hpp"
 #include "term.hpp"
+#include "utf8.hpp"
 #include "window.hpp"
 
 namespace {
@@ -92,7 +93,7 @@ int mouse_offset(WINDOW* wp, LINE* lp, int col)
     for (int off = 0; off < llength(lp); ++off) {
         at = next_column(at, lgetc(lp, off));
         if (at > goal)
-            return off;
+            return utf8::start(lp->l_text, llength(lp), off);  // never inside a character
     }
     return llength(lp);
 }

@@ -51,12 +51,7 @@ int NARROW(int /*f*/, int /*n*/)
         first->l_bp = header;
     }
 
-    while (size > 0) {
-        int step = size > 32000 ? 32000 : static_cast<int>(size);
-        if (FORWCHAR(FALSE, step) != TRUE)
-            break;
-        size -= step;
-    }
+    forw_bytes(size);
     curwp->w_doto = 0;
     LINE* cut = curwp->w_dotp;  // the first line left out below
     if (cut != header) {

@@ -1,5 +1,5 @@
-// Profile reading and writing: small line-based code, since the file is edited by hand too and
-// must keep its comments, order and other sections.
+// The profile reader and writer. Our own format handling, so that a write changes only its key
+// and keeps the order, comments and other sections of the file.
 #include "profile.hpp"
 
 #include <strings.h>
@@ -9,141 +9,153 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "records.hpp"
 
 namespace {
 
-constexpr const char* section = "[KavroWrite]";
+constexpr std::string_view section_name = "KavroWrite";
 
-bool same_nocase(const std::string& a, const char* b)
+std::string trimmed(std::string_view s)
 {
-    return strcasecmp(a.c_str(), b) == 0;
-}
-
-std::string config_dir()
-{
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && *config != '\0')
-        return std::string(config) + "/kavrowrite";
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0')
+    std::size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string_view::npos)
         return "";
-    return std::string(home) + "/.config/kavrowrite";
+    std::size_t b = s.find_last_not_of(" \t\r");
+    return std::string(s.substr(a, b - a + 1));
 }
 
 std::vector<std::string> read_lines(const std::string& path)
 {
     std::vector<std::string> lines;
     std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
 
-bool is_section(const std::string& line)
+// The section a line opens ("" for none), or nothing when it opens none.
+bool section_of(const std::string& line, std::string& name)
 {
-    return !line.empty() && line[0] == '[';
+    std::string t = trimmed(line);
+    if (t.size() < 2 || t.front() != '[' || t.back() != ']')
+        return false;
+    name = trimmed(std::string_view(t).substr(1, t.size() - 2));
+    return true;
 }
 
-// The key of a Key=Value line, or "" for any other line.
-std::string key_of(const std::string& line)
+bool key_of(const std::string& line, std::string& key, std::string& value)
 {
-    std::string::size_type eq = line.find('=');
-    return eq == std::string::npos ? "" : line.substr(0, eq);
+    std::string t = trimmed(line);
+    if (t.empty() || t[0] == ';' || t[0] == '#')
+        return false;
+    std::size_t eq = t.find('=');
+    if (eq == std::string::npos)
+        return false;
+    key = trimmed(std::string_view(t).substr(0, eq));
+    value = trimmed(std::string_view(t).substr(eq + 1));
+    return true;
+}
+
+bool same_name(const std::string& a, std::string_view b)
+{
+    return a.size() == b.size() && strncasecmp(a.c_str(), b.data(), b.size()) == 0;
 }
 
 }  // namespace
 
 std::string profile_path()
 {
-    std::string dir = config_dir();
-    return dir.empty() ? "" : dir + "/kavrowrite.ini";
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string dir;
+    if (config != nullptr && config[0] == '/') {
+        dir = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        dir = std::string(home != nullptr ? home : "") + "/.config";
+    }
+    return dir + "/kavrowrite/kavrowrite.ini";
 }
 
-std::string profile_get(const char* key, const std::string& fallback)
+std::string profile_string(const char* key, const char* fallback)
 {
-    std::string path = profile_path();
-    if (path.empty())
-        return fallback;
     bool inside = false;
-    for (const std::string& line : read_lines(path)) {
-        if (is_section(line)) {
-            inside = same_nocase(line, section);
+    for (const std::string& line : read_lines(profile_path())) {
+        std::string name, k, v;
+        if (section_of(line, name)) {
+            inside = same_name(name, section_name);
             continue;
         }
-        if (inside && same_nocase(key_of(line), key))
-            return line.substr(line.find('=') + 1);
+        if (inside && key_of(line, k, v) && same_name(k, key))
+            return v;
     }
     return fallback;
 }
 
-int profile_put(const char* key, const std::string& value)
+int profile_int(const char* key, int fallback)
 {
-    std::string dir = config_dir();
-    if (dir.empty())
-        return FALSE;
-    std::string parent = dir.substr(0, dir.rfind('/'));
-    mkdir(parent.c_str(), 0777);  // ~/.config may not exist yet; failures show at the open
-    mkdir(dir.c_str(), 0777);
-    std::string path = dir + "/kavrowrite.ini";
-    std::vector<std::string> lines = read_lines(path);
+    std::string text = profile_string(key, "");
+    if (text.empty())
+        return fallback;
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || value < -1000000 || value > 1000000)
+        return fallback;
+    return static_cast<int>(value);
+}
 
-    std::string entry = std::string(key) + "=" + value;
+int profile_write(const char* key, const char* value)
+{
+    std::string path = profile_path();
+    std::vector<std::string> lines = read_lines(path);
     bool inside = false;
     bool done = false;
-    std::size_t section_end = lines.size();  // where a missing key goes: end of the section
-    bool have_section = false;
+    int section_end = -1;  // where a new key of our section goes
     for (std::size_t i = 0; i < lines.size() && !done; ++i) {
-        if (is_section(lines[i])) {
-            if (inside) {
-                section_end = i;
-                break;
-            }
-            inside = same_nocase(lines[i], section);
-            have_section = have_section || inside;
+        std::string name, k, v;
+        if (section_of(lines[i], name)) {
+            inside = same_name(name, section_name);
+            if (inside)
+                section_end = static_cast<int>(i) + 1;
             continue;
         }
-        if (inside && same_nocase(key_of(lines[i]), key)) {
-            lines[i] = entry;
+        if (!inside)
+            continue;
+        if (key_of(lines[i], k, v) && same_name(k, key)) {
+            lines[i] = k + "=" + value;
             done = true;
+        } else if (!trimmed(lines[i]).empty()) {
+            section_end = static_cast<int>(i) + 1;
         }
     }
     if (!done) {
-        if (!have_section) {
-            lines.push_back(section);
-            section_end = lines.size();
+        std::string entry = std::string(key) + "=" + value;
+        if (section_end < 0) {
+            if (!lines.empty() && !trimmed(lines.back()).empty())
+                lines.emplace_back("");
+            lines.push_back("[" + std::string(section_name) + "]");
+            lines.push_back(entry);
+        } else {
+            lines.insert(lines.begin() + section_end, entry);
         }
-        // Before the blank lines that end the section, so the file keeps its look.
-        while (section_end > 0 && lines[section_end - 1].empty() &&
-               !is_section(lines[section_end - 1]))
-            --section_end;
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(section_end), entry);
     }
-
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return FALSE;
-    FILE* out = fdopen(fd, "w");
-    if (out == nullptr) {
-        close(fd);
-        unlink(temp.c_str());
-        return FALSE;
+    // The directories may not exist yet.
+    std::string dir = path.substr(0, path.rfind('/'));
+    mkdir(dir.substr(0, dir.rfind('/')).c_str(), 0700);
+    mkdir(dir.c_str(), 0700);
+    std::string temp = path + ".tmp" + std::to_string(getpid());
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        for (const std::string& line : lines) out << line << '\n';
+        if (!out.flush()) {
+            std::remove(temp.c_str());
+            return FALSE;
+        }
     }
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0)
-        fchmod(fd, st.st_mode & 07777);
-    bool ok = true;
-    for (const std::string& line : lines) ok = ok && std::fprintf(out, "%s\n", line.c_str()) >= 0;
-    ok = (std::fclose(out) == 0) && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
         return FALSE;
     }
     return TRUE;

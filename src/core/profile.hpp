@@ -1,12 +1,13 @@
-// The user's profile: $XDG_CONFIG_HOME/kavrowrite/kavrowrite.ini (~/.config when unset), section
-// [KavroWrite], lines Key=Value. Keys match without regard to case; writes keep every other line.
+// The profile: settings in "$XDG_CONFIG_HOME/kavrowrite/kavrowrite.ini" (default
+// "~/.config/kavrowrite/kavrowrite.ini"), section [KavroWrite], lines Key=Value. Keys match
+// without regard to case; a missing file or key gives the default. A write keeps every other
+// line and replaces the file atomically.
 #pragma once
 
 #include <string>
 
-std::string profile_path();  // "" when neither XDG_CONFIG_HOME nor HOME is set
-// The value of key, or fallback when the file, the section or the key is missing.
-std::string profile_get(const char* key, const std::string& fallback = "");
-// Replaces or appends key in the section and rewrites the file through a temporary file and
-// rename, so a failed write leaves the old profile whole. FALSE when it could not be written.
-int profile_put(const char* key, const std::string& value);
+std::string profile_path();
+std::string profile_string(const char* key, const char* fallback);
+int profile_int(const char* key, int fallback);
+// TRUE when written.
+int profile_write(const char* key, const char* value);

@@ -5,6 +5,7 @@
 #include "random.hpp"
 
 #include <cstring>
+#include <string>
 
 #include "basic.hpp"
 #include "bind.hpp"
@@ -14,6 +15,7 @@
 #include "input.hpp"
 #include "line.hpp"
 #include "main.hpp"
+#include "utf8.hpp"
 
 namespace {
 
@@ -49,11 +51,10 @@ int GETCCOL(int bflg)
 {
     LINE* lp = curwp->w_dotp;
     int col = 0;
-    for (int off = 0; off < curwp->w_doto; ++off) {
-        int c = lgetc(lp, off);
-        if (bflg && !is_blank(c))
+    for (int off = 0; off < curwp->w_doto;) {
+        if (bflg && !is_blank(lgetc(lp, off)))
             break;
-        col = next_column(col, c);
+        col = column_step(lp, off, col, &off);
     }
     return col;
 }
@@ -63,7 +64,7 @@ int SETCCOL(int pos)
     LINE* lp = curwp->w_dotp;
     int col = 0;
     int off = 0;
-    while (off < llength(lp) && col < pos) col = next_column(col, lgetc(lp, off++));
+    while (off < llength(lp) && col < pos) col = column_step(lp, off, col, &off);
     curwp->w_doto = off;
     return col >= pos ? TRUE : FALSE;
 }
@@ -71,7 +72,7 @@ int SETCCOL(int pos)
 int FINDCOL(LINE* lp, int pos)
 {
     int col = 0;
-    for (int off = 0; off < pos && off < llength(lp); ++off) col = next_column(col, lgetc(lp, off));
+    for (int off = 0; off < pos && off < llength(lp);) col = column_step(lp, off, col, &off);
     return col;
 }
 
@@ -124,13 +125,20 @@ int TWIDDLE(int /*f*/, int /*n*/)
         return RDONLY();
     LINE* lp = curwp->w_dotp;
     int off = curwp->w_doto;
-    if (off == llength(lp))
-        --off;
+    bool at_end = off == llength(lp);
+    if (at_end)
+        off = off > 0 ? char_start_before(lp, off) : -1;
     if (off <= 0)
         return FALSE;
-    int c = lgetc(lp, off - 1);
-    lputc(lp, off - 1, lgetc(lp, off));
-    lputc(lp, off, c);
+    // The characters [first, off) and [off, last) change places, whatever their lengths.
+    int first = char_start_before(lp, off);
+    int last = char_end(lp, off);
+    std::string swapped(lp->l_text + off, lp->l_text + last);
+    swapped.append(lp->l_text + first, lp->l_text + off);
+    for (int i = 0; i < last - first; ++i)
+        lputc(lp, first + i, swapped[static_cast<std::size_t>(i)]);
+    if (!at_end)
+        curwp->w_doto = first + (last - off);
     LCHANGE(WIN_EDIT);
     return TRUE;
 }
@@ -245,7 +253,16 @@ int FORWDEL(int f, int n)
         return BACKDEL(f, negate_count(n));
     if (f)
         start_kill();
-    return LDELETE(n, f);
+    if (!utf8::active)
+        return LDELETE(n, f);
+    LINE* lp = curwp->w_dotp;
+    int off = curwp->w_doto;
+    int moved = FORWCHAR(FALSE, n);
+    long size = bytes_between(lp, off, curwp->w_dotp, curwp->w_doto);
+    curwp->w_dotp = lp;
+    curwp->w_doto = off;
+    int status = LDELETE(size, f);
+    return moved == TRUE ? status : FALSE;
 }
 
 int BACKDEL(int f, int n)
@@ -256,10 +273,12 @@ int BACKDEL(int f, int n)
         return FORWDEL(f, negate_count(n));
     if (f)
         start_kill();
+    LINE* lp = curwp->w_dotp;
+    int off = curwp->w_doto;
     int status = BACKCHAR(f, n);
     if (status != TRUE)
         return status;
-    return LDELETE(n, f);
+    return LDELETE(utf8::active ? bytes_between(curwp->w_dotp, curwp->w_doto, lp, off) : n, f);
 }
 
 int KILLTEXT(int f, int n)

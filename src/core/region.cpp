@@ -135,11 +135,10 @@ int case_region(RegionCase kind)
             off = 0;
             continue;
         }
-        int c = lgetc(lp, off);
-        lputc(lp, off,
-              kind == RegionCase::lower ? LOWERC(static_cast<unsigned char>(c))
-                                        : UPPERC(static_cast<unsigned char>(c)));
-        ++off;
+        bool changed = false;
+        int len = change_case_at(lp, off, kind == RegionCase::upper, &changed);
+        off += len;
+        size -= len - 1;
     }
     return TRUE;
 }

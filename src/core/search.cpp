@@ -13,6 +13,7 @@
 #include "input.hpp"
 #include "main.hpp"
 #include "replace.hpp"
+#include "searchchars.hpp"
 #include "searchscan.hpp"
 #include "shell.hpp"
 
@@ -191,6 +192,10 @@ int save_whole_match()
     return TRUE;
 }
 
+}  // namespace
+
+namespace search_detail {
+
 // A plain match has no groups. The group texts and positions of an earlier pattern's match are
 // dropped rather than saved again: those positions may lie on lines that are gone.
 int save_plain_match()
@@ -198,10 +203,6 @@ int save_plain_match()
     drop_group_texts();
     return save_whole_match();
 }
-
-}  // namespace
-
-namespace search_detail {
 
 void drop_group_texts()
 {
@@ -234,6 +235,8 @@ int SCANNER(int direct, int beg_or_end, int repeats)
     LINE* const header = curwp->w_bufp->b_linep;
     if (pat[0] == '\0')
         return FALSE;
+    if (needs_char_scan(pat))
+        return char_scanner(direct, beg_or_end, repeats);
     CaseTables ct;
     make_case_tables(ct);
     const unsigned char* fold = ct.fold;

@@ -56,6 +56,10 @@ inline int next_char(LINE*& lp, int& off, int dir, const LINE* header)
 // Places the dot of the current pane and marks the pane for a move.
 void put_dot(LINE* lp, int off);
 
+// Saves the text of the latest plain match as patmatch, dropping any group texts; ABORT without
+// memory.
+int save_plain_match();
+
 // Frees the texts of groups 1 to 9 (they belong to a match of a pattern that is gone).
 void drop_group_texts();
 

@@ -47,6 +47,9 @@ struct ShellOps
     bool (*cliphastext)();
     int (*arrange)(ScreenArrangement how, int flag);       // screen windows in the frame
     int (*helpengine)(const char* file, const char* key);  // key "" shows the index
+    // Shows the message history, texts oldest first, until a key is pressed; that key is used up.
+    // Left null, the history is shown as a pop-up.
+    void (*mlhistory)(const char* const* texts, int count);
 };
 
 inline ShellOps shell{};

@@ -214,7 +214,7 @@ int set_env(int index, const char* value)
             int status = n == '\r' ? LNEWLINE() : LINSERT(1, n & 0xFF);
             if (status != TRUE)
                 return status;
-            BACKCHAR(FALSE, 1);
+            back_bytes(1);
             break;
         }
         case EVCURCOL:

@@ -3,6 +3,7 @@
 // and counting the words of the region. Paragraph bounds come from the paragraph motions.
 #include "word.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "region.hpp"
 #include "scope.hpp"
 #include "shell.hpp"
+#include "utf8.hpp"
 
 namespace {
 
@@ -54,15 +56,6 @@ void reset_sideways_scroll()
     }
 }
 
-// Sets the byte at the dot to c, marking the buffer changed, when it differs.
-void replace_dot_char(int c)
-{
-    if (c == lgetc(curwp->w_dotp, curwp->w_doto))
-        return;
-    lputc(curwp->w_dotp, curwp->w_doto, c);
-    LCHANGE(WIN_HARD);
-}
-
 enum class WordCase
 {
     upper,
@@ -82,12 +75,11 @@ int case_words(int n, WordCase kind)
                 return FALSE;
         bool first = true;
         while (INWORD()) {
-            int c = lgetc(curwp->w_dotp, curwp->w_doto);
             bool up = kind == WordCase::upper || (kind == WordCase::capital && first);
-            if (up && IS_LOWER(c))
-                replace_dot_char(UPPERC(static_cast<unsigned char>(c)));
-            else if (!up && IS_UPPER(c))
-                replace_dot_char(LOWERC(static_cast<unsigned char>(c)));
+            bool changed = false;
+            change_case_at(curwp->w_dotp, curwp->w_doto, up, &changed);
+            if (changed)
+                LCHANGE(WIN_HARD);
             first = false;
             if (!forw())
                 return FALSE;
@@ -214,6 +206,7 @@ int DELFWORD(int /*f*/, int n)
             ++size;
         }
     }
+    size = bytes_between(dotp, doto, curwp->w_dotp, curwp->w_doto);
     curwp->w_dotp = dotp;
     curwp->w_doto = doto;
     return LDELETE(size, TRUE);
@@ -226,6 +219,8 @@ int DELBWORD(int /*f*/, int n)
     if (n <= 0)
         return FALSE;
     start_kill();
+    LINE* dotp = curwp->w_dotp;
+    int doto = curwp->w_doto;
     if (!back())
         return FALSE;
     long size = 0;
@@ -246,8 +241,9 @@ int DELBWORD(int /*f*/, int n)
     }
     if (!at_start && !forw())
         return FALSE;
-    if (FORWCHAR(FALSE, size > INT_MAX ? INT_MAX : static_cast<int>(size)) != TRUE)
-        return FALSE;
+    size = bytes_between(curwp->w_dotp, curwp->w_doto, dotp, doto);
+    curwp->w_dotp = dotp;
+    curwp->w_doto = doto;
     return LDELETE(-size, TRUE);
 }
 
@@ -293,13 +289,18 @@ void reform_span(const char* text, long len, bool* brk)
                 col = 0;
             }
             mark = ++i;
-        } else if (++col > fillcol && mark > 0 && !brk[mark - 1]) {
+            continue;
+        }
+        // Characters, not bytes, advance the column: a wide one takes two cells.
+        int avail = static_cast<int>(std::min<long>(len - i, INT_MAX));
+        col += utf8::active ? utf8::cells(text + i, avail, 0, col, 8) : 1;
+        if (col > fillcol && mark > 0 && !brk[mark - 1]) {
             // The word does not fit: break before it and count it again on its new line.
             brk[mark - 1] = true;
             col = 0;
             i = mark;
         } else {
-            ++i;
+            i += utf8::active ? utf8::next(text + i, avail, 0) : 1;
         }
     }
 }
@@ -398,7 +399,7 @@ int FILLPARA(int /*f*/, int /*n*/)
         LNEWLINE();
     }
     if (status == TRUE)
-        status = BACKCHAR(FALSE, distance > INT_MAX ? INT_MAX : static_cast<int>(distance));
+        status = back_bytes(distance);
     reset_sideways_scroll();
     return status;
 }
@@ -446,6 +447,13 @@ int WORDCOUNT(int /*f*/, int /*n*/)
             lp = lforw(lp);
             off = 0;
             ++lines;
+        } else if (utf8::active && lgetc(lp, off) >= 0x80) {
+            // One character, however many bytes: a letter or digit of any script is a word's.
+            long cp = utf8::code_at(lp->l_text, llength(lp), off);
+            int next = char_end(lp, off);
+            size -= next - off - 1;
+            off = next;
+            c = cp >= 0 && utf8::is_alnum(static_cast<char32_t>(cp)) ? 'a' : 0x80;
         } else {
             c = lgetc(lp, off++);
         }

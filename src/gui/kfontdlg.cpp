@@ -78,7 +78,7 @@ QFont make_font(const QString& face, int height, int width, int weight)
 
 KFontChoice font_from_profile()
 {
-    std::string charset = profile_get("CharSet");
+    std::string charset = profile_string("CharSet", "");
     if (charset.size() > 20)
         charset.resize(20);
     if (charset.empty())
@@ -88,9 +88,10 @@ KFontChoice font_from_profile()
         oem = parse_int(charset, 0) != 0;
     else
         oem = charset.rfind("OEM", 0) == 0;
-    QFont font = make_font(
-        QString::fromStdString(profile_get("FontName")), parse_int(profile_get("FontHeight"), 0),
-        parse_int(profile_get("FontWidth"), 0), parse_int(profile_get("FontWeight"), 400));
+    QFont font = make_font(QString::fromStdString(profile_string("FontName", "")),
+                           parse_int(profile_string("FontHeight", ""), 0),
+                           parse_int(profile_string("FontWidth", ""), 0),
+                           parse_int(profile_string("FontWeight", ""), 400));
     return {font, oem};
 }
 
@@ -275,12 +276,13 @@ QString KFontDialog::sample_text() const
 void KFontDialog::save_and_accept()
 {
     QFontInfo info(preview_);
-    bool ok = profile_put("FontName", info.family().toStdString()) == 1;
-    ok = profile_put("CharSet", oem_->isChecked() ? "255" : "0") == 1 && ok;
-    ok = profile_put("FontHeight", std::to_string(info.pixelSize())) == 1 && ok;
-    ok = profile_put("FontWidth", std::to_string(QFontMetrics(preview_).averageCharWidth())) == 1 &&
+    bool ok = profile_write("FontName", info.family().toUtf8().constData()) == 1;
+    ok = profile_write("CharSet", oem_->isChecked() ? "255" : "0") == 1 && ok;
+    ok = profile_write("FontHeight", std::to_string(info.pixelSize()).c_str()) == 1 && ok;
+    ok = profile_write("FontWidth",
+                       std::to_string(QFontMetrics(preview_).averageCharWidth()).c_str()) == 1 &&
          ok;
-    ok = profile_put("FontWeight", std::to_string(info.weight())) == 1 && ok;
+    ok = profile_write("FontWeight", std::to_string(info.weight()).c_str()) == 1 && ok;
     if (!ok)
         QApplication::beep();  // the font still applies; only the profile kept the old one
     accept();

@@ -258,7 +258,7 @@ void help_close_all()
 
 std::string main_help_file()
 {
-    std::string configured = profile_get("HelpFile");
+    std::string configured = profile_string("HelpFile", "");
     if (!configured.empty())
         return configured;
     std::string dir = program_dir();

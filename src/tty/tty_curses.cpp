@@ -13,6 +13,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <string>
+#include <string_view>
 
 #include "tty/tty_mouse.hpp"
 
@@ -29,6 +30,8 @@ constexpr int fn_flags = 0x08;
 constexpr int ctrl_flags = 0x01;
 constexpr int shift_flags = 0x20;
 constexpr int alt_flags = 0x40;
+// The character of the key an unknown escape sequence becomes (FN? has no binding).
+constexpr int unknown_key_char = '?';
 
 // Code page 1252 for 0x80-0x9F; the undefined codes show as the replacement character.
 constexpr wchar_t cp1252_high[32] = {
@@ -102,6 +105,24 @@ int utf8_sequence(const unsigned char* bytes, int avail, wchar_t& wc)
     return len;
 }
 
+// Bytes of a UTF-8 character at bytes[0..avail) that the end of the row cuts short: its lead and
+// continuation bytes reach the row's end, or the "$" in its last cell. 0 when that is not so.
+int cut_sequence(const unsigned char* bytes, int avail)
+{
+    unsigned char lead = bytes[0];
+    int len = lead >= 0xC2 && lead <= 0xDF   ? 2
+              : lead >= 0xE0 && lead <= 0xEF ? 3
+              : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                             : 0;
+    int have = 1;
+    while (have < len && have < avail && (bytes[have] & 0xC0) == 0x80) ++have;
+    if (len == 0 || have >= len)
+        return 0;
+    if (have == avail || (have == avail - 1 && bytes[have] == '$'))
+        return have;
+    return 0;
+}
+
 // The character of a cursor or editing key from curses' extended names ("kUP5" ...).
 int extended_key_char(const char* name, int& flags)
 {
@@ -170,6 +191,9 @@ Key mouse_event()
 // arrive and a terminal description that expects another form does not matter.
 constexpr const char* sgr_on = "\033[?1000h\033[?1006h";
 constexpr const char* sgr_off = "\033[?1006l\033[?1000l";
+// Bracketed paste: the terminal marks pasted text, so that it is never run as keys.
+constexpr const char* paste_on = "\033[?2004h";
+constexpr const char* paste_off = "\033[?2004l";
 
 void send(const char* text)
 {
@@ -211,6 +235,140 @@ Key sgr_report()
     }
     for (auto it = text.rbegin(); it != text.rend(); ++it) ungetch(static_cast<unsigned char>(*it));
     return {KeyKind::none, 0, 0};
+}
+
+// The next key from curses, waiting at most wait_ms for it (ERR when none came).
+int next_key(int wait_ms)
+{
+    timeout(wait_ms);
+    int key = getch();
+    nodelay(stdscr, TRUE);
+    return key;
+}
+
+// A flagged key from a "~" number or a final letter of a sequence curses did not know; the
+// modifier parameter m means m - 1 = bit 0 Shift, bit 1 Alt, bit 2 Ctrl. 0 when unknown.
+int alternate_key_char(int number, int final, int modifier, int& flags)
+{
+    int c = 0;
+    if (final == '~') {
+        static constexpr char by_number[9] = {0, '<', 'C', 'D', '>', 'Z', 'V', '<', '>'};
+        if (number >= 1 && number <= 8)
+            c = by_number[number];
+    } else {
+        switch (final) {
+            case 'A':
+                c = 'P';
+                break;
+            case 'B':
+                c = 'N';
+                break;
+            case 'C':
+                c = 'F';
+                break;
+            case 'D':
+                c = 'B';
+                break;
+            case 'H':
+                c = '<';
+                break;
+            case 'F':
+                c = '>';
+                break;
+            default:
+                break;
+        }
+    }
+    if (c == 0)
+        return 0;
+    flags = fn_flags;
+    int modifiers = modifier >= 2 && modifier <= 8 ? modifier - 1 : 0;
+    if (modifiers & 1)
+        flags |= shift_flags;
+    if (modifiers & 2)
+        flags |= alt_flags;
+    if (modifiers & 4)
+        flags |= ctrl_flags;
+    return c;
+}
+
+// The text of a bracketed paste, up to the end marker (or a pause no paste makes). Keys curses
+// decodes inside it are no text and are left out.
+Key pasted_text()
+{
+    constexpr int paste_gap_ms = 500;
+    static constexpr std::string_view end_marker = "\033[201~";
+    Key paste{KeyKind::paste, 0, 0};
+    for (;;) {
+        int key = next_key(paste_gap_ms);
+        if (key == ERR)
+            break;
+        if (key > 0xFF)
+            continue;
+        paste.text += static_cast<char>(key);
+        if (paste.text.ends_with(end_marker)) {
+            paste.text.resize(paste.text.size() - end_marker.size());
+            break;
+        }
+    }
+    return paste;
+}
+
+// After an Escape that curses did not match with a key: a CSI (Escape "[") or SS3 (Escape "O")
+// sequence is read whole, so that no part of it is ever typed into the text. The usual
+// alternates of the cursor and editing keys are decoded; any other sequence becomes a key no
+// binding uses ("[Key not bound]" at command level, ignored in a prompt). An Escape followed by
+// nothing, or by any other key, is the Escape key itself.
+Key escape_sequence()
+{
+    constexpr int sequence_gap_ms = 25;  // the bytes of one key arrive together
+    int intro = next_key(0);
+    if (intro == ERR)
+        return {KeyKind::byte, 0, 27};
+    if (intro != '[' && intro != 'O') {
+        ungetch(intro);
+        return {KeyKind::byte, 0, 27};
+    }
+    int params[2] = {0, 0};
+    int nparam = 0;
+    bool any = false;
+    for (;;) {
+        int key = next_key(sequence_gap_ms);
+        if (key == ERR && !any) {
+            ungetch(intro);  // Alt+[ or Alt+O
+            return {KeyKind::byte, 0, 27};
+        }
+        if (key == ERR)
+            return {KeyKind::flagged, fn_flags, unknown_key_char};  // cut short: dropped
+        if (key > 0xFF) {
+            ungetch(key);  // a key of its own: what came before it is dropped
+            return {KeyKind::flagged, fn_flags, unknown_key_char};
+        }
+        any = true;
+        if (key >= '0' && key <= '9') {
+            if (nparam == 0)
+                nparam = 1;
+            if (nparam <= 2)
+                params[nparam - 1] = std::min(params[nparam - 1] * 10 + (key - '0'), 999);
+            continue;
+        }
+        if (key == ';') {
+            nparam = nparam == 0 ? 2 : nparam + 1;
+            continue;
+        }
+        if (key >= 0x20 && key <= 0x3F)
+            continue;  // other parameter and intermediate bytes
+        if (key < 0x40 || key > 0x7E)
+            return {KeyKind::flagged, fn_flags, unknown_key_char};  // not a sequence after all
+        int flags = 0;
+        int number = intro == 'O' ? 0 : params[0];
+        if (number == 200 && key == '~')
+            return pasted_text();
+        int c = alternate_key_char(number, key, params[1] != 0 ? params[1] : 1, flags);
+        if (c == 0 || (key != '~' && number > 1))
+            return {KeyKind::flagged, fn_flags, unknown_key_char};
+        return {KeyKind::flagged, flags, c};
+    }
 }
 
 Key translate(int key)
@@ -355,6 +513,7 @@ bool open()
         use_default_colors();
         use_colors = true;
     }
+    send(paste_on);
     return true;
 }
 
@@ -364,6 +523,7 @@ void close()
         return;
     mouse_moves(0);
     send(sgr_off);
+    send(paste_off);
     curs_set(1);
     endwin();
     curses_open = false;
@@ -469,6 +629,12 @@ void paint_cells(int row, const char* text, int ncol, int fg, int bg, int left, 
             col += len;
             continue;
         }
+        if (int cut = cut_sequence(bytes + col, ncol - col); cut > 0) {
+            // The start of a character cut by the right edge: blank cells up to the edge's "$".
+            last_col = -1;
+            for (int i = 0; i < cut; ++i) put_cell(row, col++, L' ', attrs, pair);
+            continue;
+        }
         last_col = -1;
         put_cell(row, col++, b < 0xA0 ? cp1252_high[b - 0x80] : static_cast<wchar_t>(b), attrs,
                  pair);
@@ -490,6 +656,63 @@ void set_palette_entry(int i, int red, int green, int blue)
                static_cast<short>(green * 1000 / 255), static_cast<short>(blue * 1000 / 255));
 }
 
+namespace {
+WINDOW* box_window = nullptr;  // the box over the screen, while shown
+
+// What of text fits in width cells: whole characters, a control byte (or, outside a UTF-8
+// locale, any byte above 0x7F) as "?".
+std::string box_text(const char* text, int width)
+{
+    std::string shown;
+    for (const char* p = text; *p != '\0'; ++p) {
+        auto b = static_cast<unsigned char>(*p);
+        shown += (b < 0x20 || b == 0x7F || (b >= 0x80 && !utf8_locale)) ? '?' : *p;
+    }
+    // A UTF-8 character never takes more cells than bytes, so cutting bytes is enough.
+    std::size_t cut = std::min<std::size_t>(shown.size(), static_cast<std::size_t>(width));
+    while (cut > 0 && cut < shown.size() && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80)
+        --cut;
+    shown.resize(cut);
+    return shown;
+}
+}  // namespace
+
+void show_box(const char* caption, const char* const* texts, int count)
+{
+    hide_box();
+    int longest = static_cast<int>(std::strlen(caption)) + 2;
+    for (int i = 0; i < count; ++i) longest = std::max<int>(longest, std::strlen(texts[i]));
+    int width = std::min(longest + 4, COLS);
+    int shown = std::clamp(count, 0, std::max(LINES - 2, 0));
+    int height = std::min(shown + 2, LINES);
+    if (width < 3 || height < 2)
+        return;
+    // Drawn into the screen's own cells, so that no later refresh can paint over it.
+    box_window = derwin(stdscr, height, width, (LINES - height) / 2, (COLS - width) / 2);
+    if (box_window == nullptr)
+        return;
+    werase(box_window);
+    box(box_window, 0, 0);
+    std::string title = box_text(caption, width - 4);
+    if (!title.empty())
+        mvwaddstr(box_window, 0, 1, (" " + title + " ").c_str());
+    for (int i = 0; i < shown; ++i)
+        mvwaddstr(box_window, 1 + i, 2, box_text(texts[count - shown + i], width - 4).c_str());
+    curs_set(0);
+    touchwin(stdscr);
+    refresh();
+}
+
+void hide_box()
+{
+    if (box_window == nullptr)
+        return;
+    delwin(box_window);
+    box_window = nullptr;
+    curs_set(1);
+    touchwin(stdscr);
+}
+
 void show()
 {
     refresh();
@@ -501,6 +724,7 @@ void suspend()
         return;
     mouse_moves(0);
     send(sgr_off);
+    send(paste_off);
     def_prog_mode();
     endwin();
 }
@@ -511,6 +735,7 @@ void resume()
         return;
     reset_prog_mode();
     send(sgr_on);
+    send(paste_on);
     clearok(curscr, TRUE);
     refresh();
 }
@@ -546,6 +771,7 @@ Key read_key()
         Key report = sgr_report();
         if (report.kind != KeyKind::none)
             return report;
+        return escape_sequence();
     }
     return translate(key);
 }

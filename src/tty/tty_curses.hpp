@@ -3,6 +3,8 @@
 // interface speaks in plain ints and bytes.
 #pragma once
 
+#include <string>
+
 namespace tty::curses_io {
 
 bool open();  // first call sets the terminal up; false when it cannot be used
@@ -20,6 +22,10 @@ void paint_cells(int row, const char* bytes, int ncol, int fg, int bg, int left,
 void place_cursor(int row, int col);
 // Sets palette entry i (0..15) to an RGB colour (0..255 each) where the terminal allows it.
 void set_palette_entry(int i, int red, int green, int blue);
+// A box over the middle of the screen with a caption in its top edge and one text per row (the
+// last ones when not all fit); shown at once, until hide_box.
+void show_box(const char* caption, const char* const* texts, int count);
+void hide_box();
 void show();  // refresh: send what changed
 // Gives the terminal to another program (shell modes, no mouse reporting) and takes it back,
 // the whole terminal to be repainted at the next show.
@@ -36,6 +42,7 @@ enum class KeyKind
     flagged,  // 0, flags, c
     resize,   // the terminal changed size
     mouse,    // 0, flags, column, row, c
+    paste,    // text pasted into the terminal
 };
 struct Key
 {
@@ -44,6 +51,7 @@ struct Key
     int c;
     int col = 0;  // cell of a mouse event
     int row = 0;
+    std::string text = {};  // of a paste
 };
 Key read_key();  // never waits
 // How mouse moves are reported: 0 never, 1 while a button is held, 2 always.

@@ -9,11 +9,14 @@
 #include <csignal>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "display.hpp"
 #include "eval.hpp"
 #include "globals.hpp"
 #include "inqueue.hpp"
+#include "paste.hpp"
 #include "records.hpp"
 #include "shell.hpp"
 #include "signals.hpp"
@@ -97,6 +100,16 @@ void queue_key(const curses_io::Key& key)
             }
             queue_mouse(key);
             break;
+        case curses_io::KeyKind::paste:
+            // The text waits beside the queue; its key goes in the queue, so that it is read in
+            // turn with the keys around it.
+            if (in_room(3)) {
+                paste_add(key.text);
+                in_put(0);
+                in_put(PASTE_KEY >> 8);
+                in_put(PASTE_KEY & 0xFF);
+            }
+            break;
     }
 }
 
@@ -120,6 +133,41 @@ void on_fatal(int sig)
     curses_io::close();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
+}
+
+// Fewer rows would leave a pane below the head without a text row, and so drop it.
+bool drops_a_pane(int rows)
+{
+    for (WINDOW* wp = wheadp != nullptr ? wheadp->w_wndp : nullptr; wp != nullptr; wp = wp->w_wndp)
+        if (wp->w_toprow > rows - 2)
+            return true;
+    return false;
+}
+
+// The text of the first count shown rows, to put a pop-up back after the screen has been built
+// anew.
+std::vector<std::string> shown_rows(int count)
+{
+    std::vector<std::string> rows;
+    SCREEN* sp = first_screen;
+    for (int row = 0; sp->s_physical != nullptr && row < std::min(count, sp->s_nrow); ++row)
+        rows.emplace_back(sp->s_physical[row]->v_text, static_cast<std::size_t>(sp->s_ncol));
+    return rows;
+}
+
+void put_back_rows(const std::vector<std::string>& rows)
+{
+    SCREEN* sp = first_screen;
+    for (int row = 0; row < sp->s_nrow && row < static_cast<int>(rows.size()); ++row) {
+        VIDEO* vp = sp->s_virtual[row];
+        std::string text = rows[static_cast<std::size_t>(row)];
+        text.resize(static_cast<std::size_t>(sp->s_ncol), ' ');
+        text.copy(vp->v_text, text.size());
+        vp->v_left = 999;
+        vp->v_right = 0;
+        vp->v_flag |= VID_CHANGED;
+    }
+    UPDUPD();
 }
 
 }  // namespace
@@ -165,17 +213,30 @@ void apply_pending_resize()
 {
     if (!resize_pending || !curses_io::active())
         return;
-    // Panes change only while the editor waits for a command, never under a running one.
-    if (notquiescent != -1)
+    // Under a running command (a prompt, a question, a pop-up) the panes follow at once, but
+    // none is dropped: the command may still hold it. That waits until the command is done.
+    const bool in_command = notquiescent != -1;
+    if (in_command && first_screen != nullptr && drops_a_pane(screen_rows()))
         return;
     resize_pending = false;
     repaint_all();
     if (too_small() || first_screen == nullptr)
         return;
+    KeptMessageLine message = keep_message_line();
+    std::vector<std::string> popup;
+    if (in_command)
+        popup = shown_rows(popup_rows);
     NEWWIDTH(TRUE, screen_cols());
     NEWSIZE(TRUE, screen_rows());
     sgarbf = TRUE;
     UPDATE(TRUE);
+    if (!in_command)
+        return;
+    // What was asked is shown again: the pop-up's page over the panes, the prompt or question
+    // with the cursor where it was.
+    if (!popup.empty())
+        put_back_rows(popup);
+    restore_message_line(message);
 }
 
 void install_signal_handlers()

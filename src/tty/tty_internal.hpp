@@ -2,6 +2,8 @@
 // physical rows and the message line, and the input pump that fills the input queue.
 #pragma once
 
+#include <string>
+
 struct SCREEN;
 
 namespace tty {
@@ -19,6 +21,17 @@ int screen_rows();
 int screen_cols();
 // The terminal is too small to draw the editor; a notice is shown instead.
 bool too_small();
+
+// The message line's cells and whether the cursor is there, kept over a redraw of the whole
+// screen while a prompt or question waits.
+struct KeptMessageLine
+{
+    std::string cells;
+    int col;
+    bool cursor_there;
+};
+KeptMessageLine keep_message_line();
+void restore_message_line(const KeptMessageLine& kept);
 
 // Installs the cell-grid driver on the terminal surface.
 void install_driver();

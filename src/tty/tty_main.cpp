@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "globals.hpp"
+#include "input.hpp"
 #include "inqueue.hpp"
 #include "main.hpp"
 #include "records.hpp"
@@ -32,6 +33,34 @@ int tty_palette(const char* palette)
         tty::curses_io::set_palette_entry(entry, rgb[0], rgb[1], rgb[2]);
     }
     return TRUE;
+}
+
+// The message history in a box until a key comes; that key (mouse moves aside) is used up, and
+// the whole screen is drawn again. A resize meanwhile redraws the box on the new screen.
+void tty_mlhistory(const char* const* texts, int count)
+{
+    for (;;) {
+        tty::apply_pending_resize();
+        tty::paint();
+        tty::curses_io::show_box("KavroWrite - Message history", texts, count);
+        if (in_check()) {
+            int b = in_get();
+            if (b != 0)
+                break;
+            int flags = in_get();
+            if (flags & (KEY_MOUSE >> 8)) {
+                in_get();
+                in_get();
+            }
+            int c = in_get();
+            if ((flags & (KEY_MOUSE >> 8)) && c == 'm')
+                continue;
+            break;
+        }
+        tty::pump_input(-1);
+    }
+    tty::curses_io::hide_box();
+    tty::repaint_all();
 }
 
 void restore_at_exit()
@@ -63,6 +92,8 @@ int tty_main(int argc, char** argv)
     shell.prgbegin = tty::program_begin;
     shell.prgend = tty::program_end;
     shell.helpengine = tty::show_help;
+    shell.mlhistory = tty_mlhistory;
+    meta_runs_alt = true;  // Alt+c arrives as Esc c
     in_init();
     std::atexit(restore_at_exit);
     std::set_terminate(restore_and_terminate);

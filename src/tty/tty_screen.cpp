@@ -3,6 +3,7 @@
 // sends only the differences. Bytes 128-255 are shown as UTF-8 characters where they form one
 // (in a UTF-8 locale); no control or C1 byte reaches the terminal.
 #include <algorithm>
+#include <string>
 
 #include "display.hpp"
 #include "globals.hpp"
@@ -33,14 +34,38 @@ void paint_too_small()
     everything_dirty = true;
 }
 
+// Where the shown part of the message line starts: text longer than the terminal is wide scrolls
+// in jumps, as a pane's long lines do, so that the end of what was written (a prompt's answer
+// being typed, the end of a question) is always in view; "$" marks the cut.
+int message_offset(int width)
+{
+    if (ml_col < width)
+        return 0;
+    const int jump = std::clamp(term.t_scrsiz, 1, std::max(width - 2, 1));
+    return ((ml_col - width) / jump + 1) * jump;
+}
+
 void place_cursor()
 {
     const int text_rows = curses_io::lines() - 1;
     GridCaret caret = grid_caret();
     if (caret.message_line || first_screen == nullptr)
-        curses_io::place_cursor(text_rows, ml_col);
+        curses_io::place_cursor(text_rows, ml_col - message_offset(curses_io::cols()));
     else
         curses_io::place_cursor(std::min(caret.row, text_rows - 1), caret.col);
+}
+
+void paint_message_row(int row, int width)
+{
+    curses_io::clear_row(row);
+    const int offset = message_offset(width);
+    std::string shown(MLBuf + offset, static_cast<std::size_t>(std::min(ML_WIDTH - offset, width)));
+    if (offset > 0 && !shown.empty()) {
+        shown[0] = '$';
+        // The rest of a character cut by the mark shows as blanks.
+        for (std::size_t i = 1; i < shown.size() && (shown[i] & 0xC0) == 0x80; ++i) shown[i] = ' ';
+    }
+    curses_io::paint_cells(row, shown.data(), static_cast<int>(shown.size()), 7, 0, 999, 0);
 }
 
 // The message line shows at once, whenever its cells change.
@@ -50,8 +75,7 @@ void paint_message_line()
     if (!curses_io::active() || too_small())
         return;
     const int text_rows = curses_io::lines() - 1;
-    curses_io::clear_row(text_rows);
-    curses_io::paint_cells(text_rows, MLBuf, std::min(ML_WIDTH, curses_io::cols()), 7, 0, 999, 0);
+    paint_message_row(text_rows, curses_io::cols());
     message_dirty = false;
     place_cursor();
     curses_io::show();
@@ -120,6 +144,7 @@ const GridSurface surface = {
     .screen_deleted = screen_deleted,
     .screen_resized = screen_resized,
     .screen_raised = screen_raised,
+    .screen_garbled = repaint_all,
 };
 
 }  // namespace
@@ -177,25 +202,36 @@ void paint()
         for (int row = 0; row < rows; ++row) {
             if (!everything_dirty && !grid_row_changed(sp, row))
                 continue;
+            // A row never drawn holds blanks; one a pop-up wrote holds its text, drawn or not.
             const VIDEO* pp = sp->s_physical[row];
-            if (pp->v_flag & VID_NEW) {
-                curses_io::clear_row(row);
-            } else {
-                curses_io::paint_cells(row, pp->v_text, cols, pp->v_fcolor, pp->v_bcolor,
-                                       pp->v_left, pp->v_right);
-            }
+            curses_io::paint_cells(row, pp->v_text, cols, pp->v_fcolor, pp->v_bcolor, pp->v_left,
+                                   pp->v_right);
         }
         grid_rows_painted(sp);
     }
     if (message_dirty || everything_dirty) {
-        curses_io::clear_row(text_rows);
-        curses_io::paint_cells(text_rows, MLBuf, std::min(ML_WIDTH, width), 7, 0, 999, 0);
+        paint_message_row(text_rows, width);
         message_dirty = false;
     }
     everything_dirty = false;
 
     place_cursor();
     curses_io::show();
+}
+
+KeptMessageLine keep_message_line()
+{
+    return {std::string(MLBuf, ML_WIDTH), ml_col, grid_caret().message_line};
+}
+
+void restore_message_line(const KeptMessageLine& kept)
+{
+    kept.cells.copy(MLBuf, ML_WIDTH);
+    if (kept.cursor_there && first_screen != nullptr)
+        term.t_move(first_screen->s_nrow, kept.col);
+    ml_col = kept.col;
+    term.t_flush();
+    paint_message_line();
 }
 
 void install_driver()

@@ -201,7 +201,7 @@ TEST_F(FontDialogTest, OffersOnlyFixedPitchFacesAndPreviewsTheChoice)
 
 TEST_F(FontDialogTest, SaveWritesTheFiveKeysAndTheProfileGivesTheFontBack)
 {
-    ASSERT_EQ(profile_put("HelpFile", "/tmp/keep.hlp"), TRUE);
+    ASSERT_EQ(profile_write("HelpFile", "/tmp/keep.hlp"), TRUE);
     gui::KFontDialog dialog(gui::font_from_profile());
     dialog.oem()->click();  // OEM: only faces with the box-drawing glyphs
     dialog.sizes()->lineEdit()->clear();
@@ -211,12 +211,12 @@ TEST_F(FontDialogTest, SaveWritesTheFiveKeysAndTheProfileGivesTheFontBack)
     dialog.save()->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 
-    EXPECT_EQ(profile_get("FontName"), face.toStdString());
-    EXPECT_EQ(profile_get("CharSet"), "255");
-    EXPECT_EQ(profile_get("FontHeight"), "18");
-    EXPECT_EQ(profile_get("FontWeight"), "700");
-    EXPECT_GT(std::atoi(profile_get("FontWidth").c_str()), 0);
-    EXPECT_EQ(profile_get("HelpFile"), "/tmp/keep.hlp");  // other keys stay
+    EXPECT_EQ(profile_string("FontName", ""), face.toStdString());
+    EXPECT_EQ(profile_string("CharSet", ""), "255");
+    EXPECT_EQ(profile_string("FontHeight", ""), "18");
+    EXPECT_EQ(profile_string("FontWeight", ""), "700");
+    EXPECT_GT(std::atoi(profile_string("FontWidth", "").c_str()), 0);
+    EXPECT_EQ(profile_string("HelpFile", ""), "/tmp/keep.hlp");  // other keys stay
     EXPECT_NE(profile_text().find("[KavroWrite]\n"), std::string::npos);
 
     gui::KFontChoice back = gui::font_from_profile();
@@ -229,22 +229,22 @@ TEST_F(FontDialogTest, SaveWritesTheFiveKeysAndTheProfileGivesTheFontBack)
 
 TEST_F(FontDialogTest, ProfileWithoutCharSetGivesTheSystemFixedFont)
 {
-    ASSERT_EQ(profile_put("FontName", "DejaVu Sans Mono"), TRUE);
-    ASSERT_EQ(profile_put("FontHeight", "30"), TRUE);
+    ASSERT_EQ(profile_write("FontName", "DejaVu Sans Mono"), TRUE);
+    ASSERT_EQ(profile_write("FontHeight", "30"), TRUE);
     gui::KFontChoice none = gui::font_from_profile();
     EXPECT_EQ(none.font, QFontDatabase::systemFont(QFontDatabase::FixedFont));
     EXPECT_FALSE(none.oem);
 
-    ASSERT_EQ(profile_put("CharSet", "OEM"), TRUE);
+    ASSERT_EQ(profile_write("CharSet", "OEM"), TRUE);
     EXPECT_TRUE(gui::font_from_profile().oem);
     EXPECT_EQ(gui::font_from_profile().font.pixelSize(), 30);
-    ASSERT_EQ(profile_put("CharSet", "ANSI"), TRUE);
+    ASSERT_EQ(profile_write("CharSet", "ANSI"), TRUE);
     EXPECT_FALSE(gui::font_from_profile().oem);
 
     // A face name of 500 characters is kept whole and gives some fixed font, not a crash.
     std::string long_name(500, 'q');
-    ASSERT_EQ(profile_put("FontName", long_name), TRUE);
-    EXPECT_EQ(profile_get("FontName"), long_name);
+    ASSERT_EQ(profile_write("FontName", long_name.c_str()), TRUE);
+    EXPECT_EQ(profile_string("FontName", ""), long_name);
     gui::KFontChoice odd = gui::font_from_profile();
     gui::KFontDialog dialog(odd);
     EXPECT_GT(dialog.faces()->count(), 0);

@@ -176,14 +176,14 @@ TEST_F(ServicesTest, HelpMenuItemsOpenTheMainHelpFile)
     std::string main_help = files / "kvwin.hlp";
     write_bytes(main_help,
                 "<html><body><a name=\"index\"></a><a name=\"1\"></a>Keyboard</body></html>");
-    ASSERT_EQ(profile_put("HelpFile", main_help), TRUE);
+    ASSERT_EQ(profile_write("HelpFile", main_help.c_str()), TRUE);
     EXPECT_EQ(gui::main_help_file(), main_help);
 
     EXPECT_EQ(MENUCOMMAND(289), TRUE);
     EXPECT_NE(viewer_for(main_help), nullptr);
 
     // Without the profile key: kvwin.hlp where the program is installed.
-    ASSERT_EQ(profile_put("HelpFile", ""), TRUE);
+    ASSERT_EQ(profile_write("HelpFile", ""), TRUE);
     std::string fallback = gui::main_help_file();
     EXPECT_EQ(fallback.substr(fallback.size() - 10), "/kvwin.hlp");
 }

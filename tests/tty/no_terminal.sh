@@ -1,5 +1,7 @@
 # Without a front-end option and without a terminal, the editor says to use --batch and exits 2.
 bin=$1
+# Without a display too: with one, the desktop front end would open.
+unset DISPLAY WAYLAND_DISPLAY
 work=$(mktemp -d "${TMPDIR:-/tmp}/kavro-noterm.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 HOME="$work" "$bin" notes.txt </dev/null >"$work/out" 2>"$work/err"

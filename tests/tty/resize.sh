@@ -22,7 +22,7 @@ wait_for "=*== KavroWrite 3.12 () == main $(printf '=%.0s' $(seq 1 38))"
 row 0 'some text'
 row 18 "=*== KavroWrite 3.12 () == main $(printf '=%.0s' $(seq 1 38))"
 
-# A resize while a prompt waits keeps the prompt on the last row; the panes follow afterwards.
+# A resize while a prompt waits keeps the prompt on the last row.
 keys C-x C-f
 wait_for 'Find file:'
 tm resize-window -t kavro -x 60 -y 16

@@ -45,14 +45,24 @@ trap cleanup EXIT
 tm() { tmux -L "$socket" "$@"; }
 
 # start COLS ROWS [editor arguments...]: the editor in a new session; when it ends the pane shows
-# "EXITED <status>".
+# "EXITED <status>". With pane_term set, the editor runs with that TERM instead of tmux's own.
+pane_term=
 start() {
+    launch "$@"
+    wait_for "KavroWrite 3.12"
+}
+
+# launch COLS ROWS [editor arguments...]: start without waiting for the editor's screen.
+launch() {
     local cols=$1 rows=$2
     shift 2
+    local set_term=
+    [ -n "$pane_term" ] && set_term="TERM='$pane_term' "
     tm new-session -d -s kavro -x "$cols" -y "$rows" \
-        "cd '$work' && '$bin' --tty $* ; echo EXITED \$?; sleep 600"
+        "cd '$work' && $set_term'$bin' --tty $* ; echo EXITED \$?; sleep 600"
     tm set-option -t kavro status off >/dev/null
-    wait_for "KavroWrite 3.12"
+    # A check may end its session and start another: the server stays meanwhile.
+    tm set-option -g exit-empty off >/dev/null
 }
 
 keys() { tm send-keys -t kavro "$@"; }

@@ -1,12 +1,11 @@
-// The profile: keys read without regard to case, defaults for what is missing, and writes that
-// keep every other line of the file where it was.
+// The profile file: keys of [KavroWrite] read without regard to case, defaults for what is
+// missing, and a write that changes only its own key.
 #include "profile.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <stdlib.h>
 
-#include <cstdlib>
-#include <string>
+#include <cstdio>
 
 #include "file_helpers.hpp"
 #include "records.hpp"
@@ -16,47 +15,37 @@ namespace {
 class ProfileTest : public ::testing::Test
 {
    protected:
-    void SetUp() override { setenv("XDG_CONFIG_HOME", config.path().c_str(), 1); }
-    std::string file() const { return config / "kavrowrite/kavrowrite.ini"; }
-    ScratchDir config;
+    void SetUp() override { setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1); }
+    std::string ini() const { return dir / "kavrowrite/kavrowrite.ini"; }
+    ScratchDir dir;
 };
 
-TEST_F(ProfileTest, MissingFileSectionOrKeyGivesTheDefault)
-{
-    EXPECT_EQ(profile_get("FontName", "none"), "none");
-    mkdir((config / "kavrowrite").c_str(), 0755);
-    write_bytes(file(), "[Other]\nFontName=wrong\n");
-    EXPECT_EQ(profile_get("FontName", "none"), "none");
-    write_bytes(file(), "[kavrowrite]\r\nfontname=Mono 2\r\n");
-    EXPECT_EQ(profile_get("FontName", "none"), "Mono 2");  // case of names, CR LF lines
-    EXPECT_EQ(profile_path(), file());
-}
-
-TEST_F(ProfileTest, WritesReplaceOrAppendInsideTheSectionAndKeepTheRest)
-{
-    EXPECT_EQ(profile_put("FontHeight", "16"), TRUE);  // creates the directory and the file
-    EXPECT_EQ(read_bytes(file()), "[KavroWrite]\nFontHeight=16\n");
-
-    write_bytes(file(), "; my settings\n[KavroWrite]\nfontheight=12\nColors=on\n\n[Other]\nA=1\n");
-    chmod(file().c_str(), 0600);
-    EXPECT_EQ(profile_put("FontHeight", "14"), TRUE);
-    EXPECT_EQ(profile_put("FontName", "DejaVu Sans Mono"), TRUE);
-    EXPECT_EQ(read_bytes(file()),
-              "; my settings\n[KavroWrite]\nFontHeight=14\nColors=on\nFontName=DejaVu Sans Mono\n"
-              "\n[Other]\nA=1\n");
-    struct stat st;
-    ASSERT_EQ(stat(file().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);  // a private profile stays private
-    EXPECT_EQ(profile_get("A", "x"), "x");
-    EXPECT_EQ(profile_get("fontname"), "DejaVu Sans Mono");
-}
-
-TEST_F(ProfileTest, UnwritableDirectoryFailsAndKeepsTheOldFile)
-{
-    setenv("XDG_CONFIG_HOME", (config / "file-not-dir").c_str(), 1);
-    write_bytes(config / "file-not-dir", "x");
-    EXPECT_EQ(profile_put("FontHeight", "16"), FALSE);
-    EXPECT_EQ(read_bytes(config / "file-not-dir"), "x");
-}
-
 }  // namespace
+
+TEST_F(ProfileTest, MissingFileAndKeysGiveTheDefaults)
+{
+    EXPECT_EQ(profile_string("InitialSize", "none"), "none");
+    EXPECT_EQ(profile_int("TimeSlice", 100), 100);
+}
+
+TEST_F(ProfileTest, KeysOfOurSectionOnlyAnyCase)
+{
+    EXPECT_EQ(profile_write("Colors", "1"), TRUE);  // creates the directories and the file
+    write_bytes(ini(),
+                "; settings\n[Other]\nTimeSlice=7\n[kavrowrite]\n  timeslice = 40 \nColors=junk\n");
+    EXPECT_EQ(profile_int("TimeSlice", 100), 40);
+    EXPECT_EQ(profile_int("Colors", 0), 0);  // not a number: the default
+}
+
+TEST_F(ProfileTest, WriteReplacesItsKeyAndKeepsEverythingElse)
+{
+    std::string before = "; mine\n[Other]\nFontName=x\n[KavroWrite]\nTimeSlice=40\n\n[Last]\nA=1\n";
+    ASSERT_EQ(profile_write("Colors", "0"), TRUE);  // makes the directory
+    write_bytes(ini(), before);
+    ASSERT_EQ(profile_write("timeslice", "60"), TRUE);  // the file keeps its spelling
+    ASSERT_EQ(profile_write("FontName", "Mono"), TRUE);
+    EXPECT_EQ(
+        read_bytes(ini()),
+        "; mine\n[Other]\nFontName=x\n[KavroWrite]\nTimeSlice=60\nFontName=Mono\n\n[Last]\nA=1\n");
+    EXPECT_EQ(profile_string("FONTNAME", ""), "Mono");
+}

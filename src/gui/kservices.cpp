@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -13,6 +14,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
@@ -29,6 +31,7 @@
 #include "clip.hpp"
 #include "display.hpp"
 #include "globals.hpp"
+#include "gui_internal.hpp"
 #include "kabout.hpp"
 #include "kfiledlg.hpp"
 #include "kfontdlg.hpp"
@@ -321,6 +324,32 @@ int menu_action(int id)
     }
 }
 
+void append_window_list(QMenu* screen, QMdiArea* mdi)
+{
+    const QList<QMdiSubWindow*> windows = mdi->subWindowList();
+    if (windows.isEmpty())
+        return;
+    screen->addSeparator();
+    bool quiet = notquiescent <= 0;
+    int n = 0;
+    for (QMdiSubWindow* sub : windows) {
+        int id = MENU_MDI_FIRST + n;
+        QAction* item =
+            screen->addAction(QStringLiteral("&%1 %2").arg(++n).arg(sub->windowTitle()));
+        item->setData(id);
+        item->setCheckable(true);
+        item->setChecked(sub == mdi->activeSubWindow());
+        item->setEnabled(quiet);
+        QPointer<QMdiSubWindow> target = sub;
+        QPointer<QMdiArea> area = mdi;
+        QObject::connect(item, &QAction::triggered, screen, [id, target, area] {
+            // The core passes window-list identifiers back; a busy editor ignores them.
+            if (!MENUCOMMAND(id) && notquiescent <= 0 && target && area)
+                area->setActiveSubWindow(target);
+        });
+    }
+}
+
 KMenuBar* install_desktop_services(QMainWindow* frame, QMdiArea* mdi)
 {
     services_frame = frame;
@@ -332,7 +361,16 @@ KMenuBar* install_desktop_services(QMainWindow* frame, QMdiArea* mdi)
     shell.arrange = arrange_in_mdi;
     shell.filenamedlg = file_name_dialog;
     menu_front_end = menu_action;
-    return new KMenuBar(frame->menuBar());
+    file_dialog_refill = move_overflow;
+    auto* mirror = new KMenuBar(frame->menuBar());
+    if (mdi != nullptr) {
+        QPointer<QMdiArea> area = mdi;
+        mirror->window_list = [area](QMenu* screen) {
+            if (area)
+                append_window_list(screen, area);
+        };
+    }
+    return mirror;
 }
 
 }  // namespace gui

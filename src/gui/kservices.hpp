@@ -10,6 +10,7 @@
 #include "shell.hpp"
 
 class QMainWindow;
+class QMenu;
 class QMdiArea;
 class QWidget;
 
@@ -43,9 +44,16 @@ void help_close_all();         // at exit
 std::string main_help_file();  // "HelpFile" from the profile, else kvwin.hlp as installed
 int menu_action(int id);       // the core's menu_front_end
 
+// Appends the MDI window list to the "S&creen" menu: one checkable item per screen window
+// (identifiers from 0xE000), the active one checked; choosing one activates it unless a command
+// runs.
+void append_window_list(QMenu* screen, QMdiArea* mdi);
+
 // Sets the shell services and menu_front_end, mirrors the menu model into frame's menu bar and
-// answers the mirror (owned by the menu bar). mdi gets the arrangement commands unless
-// frame_actions.arrange is set.
+// answers the mirror (owned by the menu bar; it replaces whatever the bar held). mdi gets the
+// arrangement commands unless frame_actions.arrange is set, and its windows are listed in
+// "S&creen". Keys the frame holds back for want of room in the input queue reach the file
+// dialog's type-ahead.
 KMenuBar* install_desktop_services(QMainWindow* frame, QMdiArea* mdi);
 
 }  // namespace gui

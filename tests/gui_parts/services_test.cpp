@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -257,6 +258,50 @@ TEST_F(ServicesTest, ArrangementCommandsActOnTheMdiArea)
     EXPECT_EQ(flag, 1);
     EXPECT_EQ(MENUCOMMAND(272), TRUE);
     EXPECT_EQ(how, static_cast<int>(ScreenArrangement::cascade));
+}
+
+TEST_F(ServicesTest, ScreenMenuListsTheWindowsAndActivatesTheChosenOne)
+{
+    frame->resize(800, 600);
+    frame->show();
+    QMdiSubWindow* a = mdi->addSubWindow(new QWidget);
+    QMdiSubWindow* b = mdi->addSubWindow(new QWidget);
+    a->setWindowTitle(QStringLiteral("main"));
+    b->setWindowTitle(QStringLiteral("notes"));
+    a->show();
+    b->show();
+    mdi->setActiveSubWindow(b);
+    QApplication::processEvents();
+
+    QMenu* screen = bar->screen_menu();
+    ASSERT_NE(screen, nullptr);
+    auto list = [screen] {
+        QList<QAction*> out;
+        for (QAction* action : screen->actions())
+            if (action->data().toInt() >= MENU_MDI_FIRST)
+                out.append(action);
+        return out;
+    };
+    emit screen->aboutToShow();
+    emit screen->aboutToShow();  // listed once however often the menu opens
+    QList<QAction*> windows = list();
+    ASSERT_EQ(windows.size(), 2);
+    EXPECT_EQ(windows[0]->text().toStdString(), "&1 main");
+    EXPECT_EQ(windows[1]->text().toStdString(), "&2 notes");
+    EXPECT_EQ(windows[0]->data().toInt(), MENU_MDI_FIRST);
+    EXPECT_FALSE(windows[0]->isChecked());
+    EXPECT_TRUE(windows[1]->isChecked());
+    windows[0]->trigger();
+    EXPECT_EQ(mdi->activeSubWindow(), a);
+
+    notquiescent = 1;  // while a command runs the list is greyed and ignored
+    emit screen->aboutToShow();
+    windows = list();
+    ASSERT_EQ(windows.size(), 2);
+    EXPECT_FALSE(windows[1]->isEnabled());
+    windows[1]->setEnabled(true);
+    windows[1]->trigger();
+    EXPECT_EQ(mdi->activeSubWindow(), a);
 }
 
 }  // namespace

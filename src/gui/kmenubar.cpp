@@ -79,8 +79,14 @@ QMenu* KMenuBar::build_popup(MenuEntry& popup, QMenu* menu)
             connect(action, &QAction::triggered, this, [id] { MENUCOMMAND(id); });
         }
     }
+    // A menu built from an older tree (still open, or waiting for deletion) points at entries
+    // that may be gone: it prepares nothing.
     MenuEntry* model = &popup;
-    connect(menu, &QMenu::aboutToShow, this, [this, menu, model] { prepare(menu, *model); });
+    unsigned generation = menu_generation;
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, model, generation] {
+        if (generation == menu_generation)
+            prepare(menu, *model);
+    });
     return menu;
 }
 
@@ -88,8 +94,6 @@ QMenu* KMenuBar::build_popup(MenuEntry& popup, QMenu* menu)
 // window list the frame appends to "S&creen".
 void KMenuBar::prepare(QMenu* menu, MenuEntry& popup)
 {
-    if (built_generation_ != menu_generation)
-        return;  // the tree changed under an open menu: the entries no longer match
     INITMENUPOPUP(popup);
     const QList<QAction*> actions = menu->actions();
     qsizetype count =

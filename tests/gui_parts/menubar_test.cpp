@@ -215,8 +215,12 @@ TEST_F(MenuBarTest, BoundProcedureAppearsAfterBindingAndRuns)
     about_to_show(find_path(window->menuBar(), {"&Tools"}));
     EXPECT_EQ(text_of(item), "&Insert x\tF7");
 
+    // A menu of the old tree that opens after the tree changed touches none of its entries.
+    QMenu* old_tools = find_path(window->menuBar(), {"&Tools"})->menu();
     ASSERT_EQ(DOCMD("unbind-menu \">&Tools\""), TRUE);
+    emit old_tools->aboutToShow();
     mirror->sync();
+    emit old_tools->aboutToShow();  // removed from the bar, deleted later: still harmless
     EXPECT_EQ(find_path(window->menuBar(), {"&Tools"}), nullptr);
     expect_same(window->menuBar()->actions(), menu_bar, "");
 }

@@ -413,7 +413,11 @@ void KFileDialog::take_typeahead()
 int file_name_dialog(const char* prompt, char* buf, int nbuf, int fullpath)
 {
     if (clexec || kbdmode != KBD_STOP) {
-        int status = MLREPLY(prompt, buf, nbuf);
+        // A dialog's caption such as "Find file" gets its ": " on the message line.
+        std::string shown = prompt;
+        if (!shown.empty() && shown.back() != ' ' && shown.back() != ':')
+            shown += ": ";
+        int status = MLREPLY(shown.c_str(), buf, nbuf);
         if (status == TRUE && fullpath) {
             std::string typed(buf);
             FULLPATHNAME(buf, typed.c_str(), nbuf);

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "gui_internal.hpp"
 #include "menu.hpp"
 #include "menumodel.hpp"
 
@@ -16,6 +17,12 @@ namespace {
 QString qlabel(const std::string& label)
 {
     return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
+}
+
+// A slot must not let the fatal path's exception through Qt: it is parked for the command loop.
+void choose(int id)
+{
+    guard([id] { MENUCOMMAND(id); });
 }
 
 }  // namespace
@@ -54,7 +61,7 @@ void KMenuBar::rebuild()
             QAction* action = bar_->addAction(qlabel(e.label));
             action->setData(e.id);
             int id = e.id;
-            connect(action, &QAction::triggered, this, [id] { MENUCOMMAND(id); });
+            connect(action, &QAction::triggered, this, [id] { choose(id); });
         }
     }
     built_generation_ = menu_generation;
@@ -76,7 +83,7 @@ QMenu* KMenuBar::build_popup(MenuEntry& popup, QMenu* menu)
             QAction* action = menu->addAction(qlabel(e.label));
             action->setData(e.id);
             int id = e.id;
-            connect(action, &QAction::triggered, this, [id] { MENUCOMMAND(id); });
+            connect(action, &QAction::triggered, this, [id] { choose(id); });
         }
     }
     // A menu built from an older tree (still open, or waiting for deletion) points at entries

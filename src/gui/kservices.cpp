@@ -344,8 +344,10 @@ void append_window_list(QMenu* screen, QMdiArea* mdi)
         QPointer<QMdiArea> area = mdi;
         QObject::connect(item, &QAction::triggered, screen, [id, target, area] {
             // The core passes window-list identifiers back; a busy editor ignores them.
-            if (!MENUCOMMAND(id) && notquiescent <= 0 && target && area)
-                area->setActiveSubWindow(target);
+            guard([id, target, area] {
+                if (!MENUCOMMAND(id) && notquiescent <= 0 && target && area)
+                    area->setActiveSubWindow(target);
+            });
         });
     }
 }

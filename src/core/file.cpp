@@ -21,6 +21,7 @@
 #include "safesave.hpp"
 #include "shell.hpp"
 #include "term.hpp"
+#include "undo.hpp"
 #include "window.hpp"
 
 namespace {
@@ -243,6 +244,7 @@ int READIN(const char* fn, int lockfl)
     }
     cryptflag = FALSE;
     keyboard_open();
+    undo_forget(bp);
 
     LINE* first = lforw(bp->b_linep);
     for (WINDOW* wp = wheadp; wp != nullptr; wp = wp->w_wndp) {
@@ -306,6 +308,8 @@ int IFILE(const char* fn)
     }
 
     WINDOW* wp = curwp;
+    undo_line_gone(wp->w_dotp);  // the lines after it are about to move
+    undo_line_gone(lback(wp->w_dotp));
     wp->w_dotp = lback(wp->w_dotp);
     wp->w_doto = 0;
     for (int i = 0; i < NMARKS; ++i) {
@@ -326,6 +330,8 @@ int IFILE(const char* fn)
     cryptflag = FALSE;
 
     wp->w_markp[0] = lforw(wp->w_markp[0]);
+    LINE* added = wp->w_markp[0];
+    for (long i = 0; i < count; ++i, added = lforw(added)) undo_line_added(added);
     if (status == IO_ERROR || status == IO_NOMEM)
         bp->b_flag |= BUF_TRUNCATED;
     std::string report =
@@ -358,6 +364,7 @@ int FILEWRITE(int /*f*/, int /*n*/)
     if (status == TRUE) {
         BYTECOPY(curbp->b_fname, fname.c_str(), NFILEN - 1);
         curbp->b_flag &= ~BUF_CHANGED;
+        undo_saved(curbp);
         UPMODE();
     }
     return status;
@@ -374,6 +381,7 @@ int FILEAPP(int /*f*/, int /*n*/)
     int status = WRITEOUT(fname.c_str(), "a");
     if (status == TRUE) {
         curbp->b_flag &= ~BUF_CHANGED;
+        undo_saved(curbp);
         UPMODE();
     }
     return status;
@@ -401,6 +409,7 @@ int FILESAVE(int /*f*/, int /*n*/)
     int status = WRITEOUT(fname.c_str(), "w");
     if (status == TRUE) {
         curbp->b_flag &= ~BUF_CHANGED;
+        undo_saved(curbp);
         UPMODE();
     }
     return status;

@@ -30,6 +30,7 @@
 #include "search.hpp"
 #include "shell.hpp"
 #include "term.hpp"
+#include "undo.hpp"
 #include "utf8.hpp"
 #include "word.hpp"
 
@@ -401,6 +402,7 @@ int EDITLOOP()
             collect_universal_argument(c, n);
         }
 
+        undo_next_command(getbind(c) == nullptr && c >= 0x20 && c <= 0xFF);
         EXECUTE(c, f, n);
     }
 }

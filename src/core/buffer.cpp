@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "bind.hpp"
+#include "diskstate.hpp"
 #include "display.hpp"
 #include "file.hpp"
 #include "globals.hpp"
@@ -201,6 +202,7 @@ int BCLEAR(BUFFER* bp)
         unnarrow_for_clear(bp);
     while (lforw(bp->b_linep) != bp->b_linep) LFREE(lforw(bp->b_linep));
     undo_forget(bp);
+    disk_forget(bp);  // it no longer holds the text it was read with
     bp->b_dotp = bp->b_linep;
     bp->b_doto = 0;
     for (int i = 0; i < NMARKS; ++i) {
@@ -231,6 +233,7 @@ int ZOTBUF(BUFFER* bp)
         return status;
     unbind_buffer(bp);
     undo_free(bp);
+    disk_forget(bp);
     LFREE(bp->b_linep);  // the header alone, linked to itself: only released
     if (bheadp == bp) {
         bheadp = bp->b_bufp;

@@ -11,6 +11,7 @@
 #include "bind.hpp"
 #include "buffer.hpp"
 #include "crypt.hpp"
+#include "diskstate.hpp"
 #include "display.hpp"
 #include "fileio.hpp"
 #include "globals.hpp"
@@ -245,6 +246,7 @@ int READIN(const char* fn, int lockfl)
     cryptflag = FALSE;
     keyboard_open();
     undo_forget(bp);
+    disk_remember(bp);
 
     LINE* first = lforw(bp->b_linep);
     for (WINDOW* wp = wheadp; wp != nullptr; wp = wp->w_wndp) {
@@ -360,11 +362,17 @@ int FILEWRITE(int /*f*/, int /*n*/)
     if (typed == nullptr)
         return FALSE;
     std::string fname(typed);
-    int status = WRITEOUT(fname.c_str(), "w");
+    int status = disk_confirm_overwrite(curbp, fname.c_str());
+    if (status != TRUE) {
+        mlwrite("[Aborted]");
+        return status;
+    }
+    status = WRITEOUT(fname.c_str(), "w");
     if (status == TRUE) {
         BYTECOPY(curbp->b_fname, fname.c_str(), NFILEN - 1);
         curbp->b_flag &= ~BUF_CHANGED;
         undo_saved(curbp);
+        disk_remember(curbp);
         UPMODE();
     }
     return status;
@@ -382,6 +390,8 @@ int FILEAPP(int /*f*/, int /*n*/)
     if (status == TRUE) {
         curbp->b_flag &= ~BUF_CHANGED;
         undo_saved(curbp);
+        if (fname == curbp->b_fname)
+            disk_remember(curbp);  // our own append is no change by another program
         UPMODE();
     }
     return status;
@@ -406,10 +416,16 @@ int FILESAVE(int /*f*/, int /*n*/)
         return FALSE;
     }
     std::string fname(curbp->b_fname);
-    int status = WRITEOUT(fname.c_str(), "w");
+    int status = disk_confirm_overwrite(curbp, fname.c_str());
+    if (status != TRUE) {
+        mlwrite("[Aborted]");
+        return status;
+    }
+    status = WRITEOUT(fname.c_str(), "w");
     if (status == TRUE) {
         curbp->b_flag &= ~BUF_CHANGED;
         undo_saved(curbp);
+        disk_remember(curbp);
         UPMODE();
     }
     return status;

@@ -16,6 +16,7 @@
 #include "fileio.hpp"
 #include "globals.hpp"
 #include "input.hpp"
+#include "journal.hpp"
 #include "line.hpp"
 #include "lock.hpp"
 #include "main.hpp"
@@ -249,6 +250,7 @@ int READIN(const char* fn, int lockfl)
     disk_remember(bp);
 
     LINE* first = lforw(bp->b_linep);
+    bool offer = status != IO_ERROR && status != IO_NOMEM && !(bp->b_mode & MODE_VIEW);
     for (WINDOW* wp = wheadp; wp != nullptr; wp = wp->w_wndp) {
         if (wp->w_bufp != bp)
             continue;
@@ -264,6 +266,8 @@ int READIN(const char* fn, int lockfl)
         bp->b_dotp = first;
         bp->b_doto = 0;
     }
+    if (offer && bp->b_nwnd != 0)
+        journal_offer_recovery(bp);
     return status == IO_ERROR || status == IO_NOFILE ? FALSE : TRUE;
 }
 
@@ -309,6 +313,7 @@ int IFILE(const char* fn)
         return status;
     }
 
+    journal_prepare(bp);
     WINDOW* wp = curwp;
     undo_line_gone(wp->w_dotp);  // the lines after it are about to move
     undo_line_gone(lback(wp->w_dotp));

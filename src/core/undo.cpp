@@ -11,6 +11,7 @@
 
 #include "display.hpp"
 #include "globals.hpp"
+#include "journal.hpp"
 #include "line.hpp"
 #include "main.hpp"
 
@@ -276,11 +277,17 @@ bool merge(Step& step, const Record& r)
 
 void record(Kind kind, LINE* lp, int off, std::string_view removed, std::string_view inserted)
 {
-    if (!undo_enabled) {
+    if (!undo_enabled && !journal_enabled) {
         forget_known();
         return;
     }
     long n = number_of(lp);
+    if (journal_enabled)
+        journal_change(curbp, static_cast<int>(kind), n, off, removed, inserted);
+    if (!undo_enabled) {
+        remember_before(lp, n);
+        return;
+    }
     Log& log = log_of(curbp);
     Step* step = step_for_record(log, lp, n);
     remember_before(lp, n);
@@ -476,7 +483,7 @@ void undo_join(LINE* lp, int off)
 void undo_line_added(LINE* lp)
 {
     // Recorded as the line break that made room for it and then its text.
-    if (!undo_enabled) {
+    if (!undo_enabled && !journal_enabled) {
         forget_known();
         return;
     }
@@ -495,6 +502,7 @@ void undo_line_gone(LINE* lp)
 
 void undo_forget(BUFFER* bp)
 {
+    journal_discard(bp);
     if (known.bp == bp)
         forget_known();
     if (start.bp == bp)
@@ -509,6 +517,7 @@ void undo_forget(BUFFER* bp)
 
 void undo_free(BUFFER* bp)
 {
+    journal_discard(bp);
     if (known.bp == bp)
         forget_known();
     if (start.bp == bp)
@@ -518,6 +527,7 @@ void undo_free(BUFFER* bp)
 
 void undo_saved(BUFFER* bp)
 {
+    journal_saved(bp);
     Log& log = log_of(bp);
     log.saved_state = current_state(log);
 }
@@ -543,6 +553,43 @@ void undo_next_command(bool typed_character)
     ++serial;
     typed_run = typed_character ? 1 : 0;
     start = CommandStart{curbp, curwp->w_dotp, curwp->w_doto};
+}
+
+bool undo_apply(int kind, long line, int off, std::string_view removed, std::string_view inserted)
+{
+    if (kind < 0 || kind > 3 || !go_to(line, off))
+        return false;
+    LINE* lp = curwp->w_dotp;
+    switch (static_cast<Kind>(kind)) {
+        case Kind::text:
+        case Kind::overwrite: {
+            if (lp == curbp->b_linep ||
+                static_cast<std::size_t>(llength(lp) - off) < removed.size() ||
+                std::string_view(lp->l_text + off, removed.size()) != removed)
+                return false;
+            if (static_cast<Kind>(kind) == Kind::overwrite) {
+                if (removed.size() != inserted.size())
+                    return false;
+                for (std::size_t i = 0; i < inserted.size(); ++i)
+                    LPUTC(lp, off + static_cast<int>(i), static_cast<unsigned char>(inserted[i]));
+                return true;
+            }
+            if (!removed.empty() && LDELETE(static_cast<long>(removed.size()), FALSE) != TRUE)
+                return false;
+            for (char c : inserted)
+                if (LINSERT(1, static_cast<unsigned char>(c)) != TRUE)
+                    return false;
+            return true;
+        }
+        case Kind::split:
+            return LNEWLINE() == TRUE;
+        case Kind::join:
+            if (lp == curbp->b_linep || off != llength(lp) ||
+                (lforw(lp) == curbp->b_linep && llength(lp) > 0))
+                return false;
+            return LDELETE(1L, FALSE) == TRUE;
+    }
+    return false;
 }
 
 std::size_t undo_log_bytes(BUFFER* bp)

@@ -27,6 +27,10 @@ void undo_narrowed(BUFFER* bp);  // narrowed or widened: hidden lines above chan
 // character continuing a run of typed characters and keys played from a keyboard macro.
 void undo_next_command(bool typed_character);
 
+// Makes a change as the line primitives record it (kind 0 text, 1 overwrite, 2 split, 3 join)
+// in the current buffer, after checking that it fits the text there; false when it does not.
+bool undo_apply(int kind, long line, int off, std::string_view removed, std::string_view inserted);
+
 // Tuning and inspection (tests and benchmarks).
 inline bool undo_enabled = true;                        // false: record nothing
 inline std::size_t undo_limit = std::size_t{64} << 20;  // bytes kept per buffer

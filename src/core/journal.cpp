@@ -78,6 +78,7 @@ bool stopping = false;
 bool failed = false;  // guarded by mu
 int failed_errno = 0;
 std::thread* writer = nullptr;  // never destroyed: the process may end with it running
+bool told_off = false;          // journaling was turned off and the user told so
 
 bool write_all(int fd, const std::string& bytes)
 {
@@ -125,6 +126,7 @@ void writer_loop()
             auto it = open_files.find(t.path);
             if (t.remove) {
                 if (it != open_files.end()) {
+                    std::erase(dirty, it->second);
                     ::close(it->second);
                     open_files.erase(it);
                 }
@@ -135,6 +137,7 @@ void writer_loop()
                 continue;
             if (it == open_files.end() || t.create) {
                 if (it != open_files.end()) {
+                    std::erase(dirty, it->second);
                     ::close(it->second);
                     open_files.erase(it);
                 }
@@ -183,6 +186,7 @@ void stop_writer()
     {
         std::lock_guard lock(mu);
         thread = writer;
+        told_off = false;
         if (thread == nullptr)
             return;
         stopping = true;
@@ -193,6 +197,7 @@ void stop_writer()
     delete writer;
     writer = nullptr;
     stopping = false;
+    failed = false;  // a new writer tries again
 }
 
 void flush_at_exit()
@@ -230,7 +235,6 @@ struct Journal
 };
 
 std::unordered_map<BUFFER*, Journal> journals;
-bool told_off = false;
 
 std::string state_dir()
 {

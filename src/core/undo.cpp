@@ -85,12 +85,20 @@ CommandStart start;
 
 constexpr std::size_t record_overhead = sizeof(Record);
 
+// The log of the buffer used last, to spare a lookup per change while typing.
+BUFFER* last_bp = nullptr;
+Log* last_log = nullptr;
+
 Log& log_of(BUFFER* bp)
 {
+    if (bp == last_bp)
+        return *last_log;
     auto [it, fresh] = logs.try_emplace(bp);
     if (fresh) {
         it->second.base_state = it->second.saved_state = next_state++;
     }
+    last_bp = bp;
+    last_log = &it->second;
     return it->second;
 }
 
@@ -102,6 +110,12 @@ void forget_known()
 // The absolute number of lp, a line (or the header) of the current buffer.
 long number_of(LINE* lp)
 {
+    if (known.bp == curbp && known.lp != nullptr) {  // the usual case: the line after the known
+        if (lforw(known.lp) == lp && known.lp != curbp->b_linep)
+            return known.number + 1;
+        if (known.lp == lp)
+            return known.number;
+    }
     Log& log = log_of(curbp);
     LINE* header = curbp->b_linep;
     // The walk from the top always ends; the walks from the known line often end sooner.
@@ -173,9 +187,9 @@ LINE* line_at(long n)
 }
 
 // After a change at line number n (lp): the line before it keeps its number.
-void remember_before(LINE* lp, long n)
+void remember_before(const Log& log, LINE* lp, long n)
 {
-    if (n > log_of(curbp).hidden_above)
+    if (n > log.hidden_above)
         known = Known{curbp, lback(lp), n - 1};
     else
         forget_known();
@@ -240,36 +254,37 @@ Step* step_for_record(Log& log, LINE* lp, long n)
 }
 
 // Folds r into the last record of the step when one change continues the other.
-bool merge(Step& step, const Record& r)
+bool merge(
+    Step& step, Kind kind, long line, int off, std::string_view removed, std::string_view inserted)
 {
     if (step.records.empty())
         return false;
     Record& last = step.records.back();
-    if (last.line != r.line || last.kind != r.kind)
+    if (last.line != line || last.kind != kind)
         return false;
     auto last_end = last.off + static_cast<long>(last.inserted.size());
-    if (r.kind == Kind::overwrite) {
-        if (last_end != r.off)
+    if (kind == Kind::overwrite) {
+        if (last_end != off)
             return false;
-        last.removed += r.removed;
-        last.inserted += r.inserted;
+        last.removed += removed;
+        last.inserted += inserted;
         return true;
     }
-    if (r.kind != Kind::text)
+    if (kind != Kind::text)
         return false;
-    if (r.removed.empty() && last_end == r.off) {  // typing on
-        last.inserted += r.inserted;
+    if (removed.empty() && last_end == off) {  // typing on
+        last.inserted += inserted;
         return true;
     }
-    if (!last.inserted.empty() || !r.inserted.empty())
+    if (!last.inserted.empty() || !inserted.empty())
         return false;
-    if (last.off == r.off) {  // deleting forward
-        last.removed += r.removed;
+    if (last.off == off) {  // deleting forward
+        last.removed += removed;
         return true;
     }
-    if (r.off + static_cast<long>(r.removed.size()) == last.off) {  // deleting backward
-        last.removed.insert(0, r.removed);
-        last.off = r.off;
+    if (off + static_cast<long>(removed.size()) == last.off) {  // deleting backward
+        last.removed.insert(0, removed);
+        last.off = off;
         return true;
     }
     return false;
@@ -284,21 +299,20 @@ void record(Kind kind, LINE* lp, int off, std::string_view removed, std::string_
     long n = number_of(lp);
     if (journal_enabled)
         journal_change(curbp, static_cast<int>(kind), n, off, removed, inserted);
+    Log& log = log_of(curbp);
     if (!undo_enabled) {
-        remember_before(lp, n);
+        remember_before(log, lp, n);
         return;
     }
-    Log& log = log_of(curbp);
     Step* step = step_for_record(log, lp, n);
-    remember_before(lp, n);
+    remember_before(log, lp, n);
     if (step == nullptr)
         return;
-    Record r{kind, n, off, std::string(removed), std::string(inserted)};
-    std::size_t size = record_overhead + r.removed.size() + r.inserted.size();
-    if (merge(*step, r))
-        size = r.removed.size() + r.inserted.size();
-    else
-        step->records.push_back(std::move(r));
+    std::size_t size = removed.size() + inserted.size();
+    if (!merge(*step, kind, n, off, removed, inserted)) {
+        step->records.push_back(Record{kind, n, off, std::string(removed), std::string(inserted)});
+        size += record_overhead;
+    }
     step->bytes += size;
     log.bytes += size;
     if (log.building == nullptr)
@@ -517,6 +531,8 @@ void undo_forget(BUFFER* bp)
 
 void undo_free(BUFFER* bp)
 {
+    if (last_bp == bp)
+        last_bp = nullptr;
     journal_discard(bp);
     if (known.bp == bp)
         forget_known();

@@ -349,4 +349,29 @@ TEST_F(Undo, ReadingStartsAfreshAndDeletingFrees)
     EXPECT_EQ(undo_log_bytes(curbp), std::size_t{0});
 }
 
+// The new commands are listed like any other, with their keys.
+TEST_F(Undo, ListedWithTheirKeys)
+{
+    batch_set_input("undo\r" + std::string(50, ' '));
+    ASSERT_EQ(APRO(FALSE, 1), TRUE);
+    BUFFER* list = BFIND("Binding list", FALSE, 0);
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> keys;
+    bool in_undo = false;
+    for (const std::string& line : buffer_lines(list)) {
+        if (!line.empty() && line[0] != ' ')
+            in_undo = line.rfind("undo", 0) == 0 && (line.size() == 4 || line[4] == ' ');
+        if (in_undo && line.size() > 25)
+            keys.push_back(line.substr(25));
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"^_", "^XU"}));
+
+    batch_set_input("redo\r" + std::string(50, ' '));
+    ASSERT_EQ(APRO(FALSE, 1), TRUE);
+    bool redo_listed = false;
+    for (const std::string& line : buffer_lines(list))
+        redo_listed |= line.rfind("redo", 0) == 0 && line.size() > 25 && line.substr(25) == "M-_";
+    EXPECT_TRUE(redo_listed);
+}
+
 }  // namespace

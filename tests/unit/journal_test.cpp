@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -324,6 +326,41 @@ TEST_F(Journal, FullDiskTurnsJournalingOff)
     std::size_t before = buffer_lines()[0].size();
     EXPECT_EQ(LINSERT(1, 'y'), TRUE);
     EXPECT_EQ(buffer_lines()[0].size(), before + 1) << "editing goes on";
+}
+
+// The batch front end journals only when asked to: the same typing, killed, leaves a journal
+// with --journal and none without.
+TEST(BatchJournal, OnlyWithTheOption)
+{
+    ScratchDir dir;
+    write_bytes(dir / "f.txt", "text\n");
+    std::string journals = dir / ".local/state/kavrowrite/recover";
+    auto count = [&] {
+        int n = 0;
+        if (DIR* d = opendir(journals.c_str())) {
+            while (dirent* e = readdir(d)) n += std::string(e->d_name).ends_with(".kjl");
+            closedir(d);
+        }
+        return n;
+    };
+    for (bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "--journal" : "no option");
+        std::vector<std::string> args;
+        if (asked)
+            args.push_back("--journal");
+        args.push_back("f.txt");
+        Child child = start_child(args, dir.path(), {"XDG_STATE_HOME"});
+        ASSERT_GT(child.pid, 0);
+        send_input(child, "typed");
+        for (int i = 0; i < (asked ? 100 : 15) && count() == 0; ++i) usleep(100000);
+        kill(child.pid, SIGKILL);
+        int status;
+        waitpid(child.pid, &status, 0);
+        close(child.input);
+        EXPECT_EQ(count(), asked ? 1 : 0);
+        EXPECT_EQ(read_bytes(dir / "f.txt"), "text\n");
+        std::filesystem::remove_all(dir / "_xlk");  // the killed editor's lock
+    }
 }
 
 }  // namespace

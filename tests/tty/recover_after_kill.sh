@@ -40,6 +40,15 @@ row 1 'first line'
 row 2 'second line and more'
 row 3 'a new last line'
 screen | sed -n 23p | grep -q '^=\*== KavroWrite' || { echo "--- the buffer is not shown changed"; failed=1; }
+# The recovery is one step: ^_ takes it back, M-_ makes it again.
+keys C-_
+wait_for 'second line'
+sleep 0.3
+row 0 'first line'
+row 1 'second line'
+keys M-_
+wait_for 'a new last line'
+row 0 'typed at the top'
 keys C-x C-s
 wait_for '[Wrote 4 lines]'
 keys C-x C-c

@@ -42,7 +42,7 @@ struct Step
     long dot_line = 0;
     int dot_off = 0;
     std::size_t bytes = 0;
-    std::vector<Record> records;
+    std::deque<Record> records;  // grows without moving what it holds
 };
 
 struct Log

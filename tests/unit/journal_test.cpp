@@ -25,6 +25,7 @@
 #include "file_helpers.hpp"
 #include "globals.hpp"
 #include "line.hpp"
+#include "spawn.hpp"
 #include "undo.hpp"
 
 namespace {
@@ -144,6 +145,16 @@ TEST_F(Journal, ModifiedBufferIsJournaledUntilSaved)
     EXPECT_EQ(journal_files().size(), 1u);
     journal_end();
     EXPECT_TRUE(journal_files().empty()) << "a clean exit leaves no journal";
+}
+
+TEST_F(Journal, FilteredTextIsJournaled)
+{
+    batch_set_input("tr a-z A-Z\r");
+    ASSERT_EQ(FILTER(FALSE, 1), TRUE);
+    ASSERT_EQ(buffer_lines(), (Lines{"ALPHA", "BETA"}));
+    auto files = journal_files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(read_bytes(files[0]).find("ALPHA\nBETA\n"), std::string::npos);
 }
 
 TEST_F(Journal, RecoveryReplaysOnTheUnchangedFile)

@@ -32,7 +32,8 @@ tm new-session -d -s kavro -x 80 -y 24 "cd '$work' && '$bin' --tty notes.txt ; e
 tm set-option -t kavro status off >/dev/null
 wait_for 'overide? (y/n)'  # the lock of the killed editor
 keys y
-wait_for 'Recover unsaved changes of '"$work"'/notes.txt from '
+# "Recover unsaved changes of <full name> from <time>": a long question shows its end.
+wait_for '/notes.txt from 20'
 keys y
 wait_for 'a new last line'
 row 0 'typed at the top'

@@ -11,6 +11,7 @@
 
 #include "batch/batch.hpp"
 #include "eval.hpp"
+#include "journal.hpp"
 #ifdef KAVRO_HAVE_TTY
 #include "tty/tty.hpp"
 #endif
@@ -21,7 +22,8 @@
 namespace {
 
 constexpr const char* usage_text =
-    "Usage: kavrowrite [--batch [--rows N] [--cols M] [--screen-dump FILE] | --tty | --gui]\n"
+    "Usage: kavrowrite [--batch [--rows N] [--cols M] [--screen-dump FILE] [--journal]\n"
+    "                   | --tty | --gui]\n"
     "                  [-c] [-e] [-gN] [-i<var> value] [-kKEY] [-pN] [-r] [-sPATTERN] [-v]\n"
     "                  [+N] [@startfile] [file...]\n"
     "\n"
@@ -33,6 +35,7 @@ constexpr const char* usage_text =
     "                      standard error; for scripts and tests\n"
     "  --rows N, --cols M  size of the batch terminal (default 24 x 80)\n"
     "  --screen-dump FILE  write the final batch screen to FILE\n"
+    "  --journal           keep recovery journals in batch mode too\n"
     "  --help, --version   this text; the version\n"
     "\n"
     "Editor options:\n"
@@ -67,6 +70,7 @@ int main(int argc, char** argv)
 
     FrontEnd front = FrontEnd::unset;
     BatchOptions batch;
+    bool journal = false;
     std::vector<char*> args{argv[0]};
     for (int i = 1; i < argc; ++i) {
         std::string opt = argv[i];
@@ -93,6 +97,8 @@ int main(int argc, char** argv)
             batch.cols = option_number(value("--cols"));
         } else if (opt == "--screen-dump") {
             batch.screen_dump = value("--screen-dump");
+        } else if (opt == "--journal") {
+            journal = true;
         } else if (opt == "--help") {
             std::fputs(usage_text, stdout);
             return 0;
@@ -113,6 +119,7 @@ int main(int argc, char** argv)
 #endif
     if (front == FrontEnd::unset && isatty(0) && isatty(1))
         front = FrontEnd::tty;
+    journal_enabled = front == FrontEnd::tty || front == FrontEnd::gui || journal;
     switch (front) {
         case FrontEnd::batch:
             return batch_main(nargs, args.data(), batch);

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "bind.hpp"
+#include "diskstate.hpp"
 #include "display.hpp"
 #include "file.hpp"
 #include "globals.hpp"
@@ -16,6 +17,7 @@
 #include "main.hpp"
 #include "menu.hpp"
 #include "shell.hpp"
+#include "undo.hpp"
 #include "window.hpp"
 
 namespace {
@@ -199,6 +201,8 @@ int BCLEAR(BUFFER* bp)
     if (bp->b_flag & BUF_NARROWED)
         unnarrow_for_clear(bp);
     while (lforw(bp->b_linep) != bp->b_linep) LFREE(lforw(bp->b_linep));
+    undo_forget(bp);
+    disk_forget(bp);  // it no longer holds the text it was read with
     bp->b_dotp = bp->b_linep;
     bp->b_doto = 0;
     for (int i = 0; i < NMARKS; ++i) {
@@ -228,6 +232,8 @@ int ZOTBUF(BUFFER* bp)
     if (status != TRUE)
         return status;
     unbind_buffer(bp);
+    undo_free(bp);
+    disk_forget(bp);
     LFREE(bp->b_linep);  // the header alone, linked to itself: only released
     if (bheadp == bp) {
         bheadp = bp->b_bufp;
@@ -467,6 +473,7 @@ int LISTBUFFERS(int f, int /*n*/)
 int UNMARK(int /*f*/, int /*n*/)
 {
     curbp->b_flag &= ~BUF_CHANGED;
+    undo_saved(curbp);
     UPMODE();
     return TRUE;
 }

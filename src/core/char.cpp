@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "globals.hpp"
+#include "line.hpp"
 #include "records.hpp"
 #include "utf8.hpp"
 
@@ -143,7 +144,7 @@ int change_case_at(LINE* lp, int off, bool upper, bool* changed)
             if (other != cp) {
                 char bytes[4];
                 utf8::encode(other, bytes);
-                for (int i = 0; i < len; ++i) lputc(lp, off + i, bytes[i]);
+                for (int i = 0; i < len; ++i) LPUTC(lp, off + i, bytes[i]);
                 *changed = true;
             }
             return len;
@@ -153,7 +154,7 @@ int change_case_at(LINE* lp, int off, bool upper, bool* changed)
     int other =
         upper ? UPPERC(static_cast<unsigned char>(c)) : LOWERC(static_cast<unsigned char>(c));
     if (other != c) {
-        lputc(lp, off, other);
+        LPUTC(lp, off, other);
         *changed = true;
     }
     return 1;

@@ -23,5 +23,6 @@
 #include "screen.hpp"
 #include "search.hpp"
 #include "spawn.hpp"
+#include "undo.hpp"
 #include "window.hpp"
 #include "word.hpp"

@@ -60,6 +60,17 @@ void CRYPT(char* buf, unsigned len)
     }
 }
 
+CryptState crypt_state()
+{
+    return {key, salt};
+}
+
+void crypt_set_state(CryptState state)
+{
+    key = state.key;
+    salt = state.salt;
+}
+
 int SETEKEY(int /*f*/, int /*n*/)
 {
     char typed[NKEYB - 1];  // at most 126 characters

@@ -11,16 +11,19 @@
 #include "bind.hpp"
 #include "buffer.hpp"
 #include "crypt.hpp"
+#include "diskstate.hpp"
 #include "display.hpp"
 #include "fileio.hpp"
 #include "globals.hpp"
 #include "input.hpp"
+#include "journal.hpp"
 #include "line.hpp"
 #include "lock.hpp"
 #include "main.hpp"
 #include "safesave.hpp"
 #include "shell.hpp"
 #include "term.hpp"
+#include "undo.hpp"
 #include "window.hpp"
 
 namespace {
@@ -243,8 +246,11 @@ int READIN(const char* fn, int lockfl)
     }
     cryptflag = FALSE;
     keyboard_open();
+    undo_forget(bp);
+    disk_remember(bp);
 
     LINE* first = lforw(bp->b_linep);
+    bool offer = status != IO_ERROR && status != IO_NOMEM && !(bp->b_mode & MODE_VIEW);
     for (WINDOW* wp = wheadp; wp != nullptr; wp = wp->w_wndp) {
         if (wp->w_bufp != bp)
             continue;
@@ -260,6 +266,8 @@ int READIN(const char* fn, int lockfl)
         bp->b_dotp = first;
         bp->b_doto = 0;
     }
+    if (offer && bp->b_nwnd != 0)
+        journal_offer_recovery(bp);
     return status == IO_ERROR || status == IO_NOFILE ? FALSE : TRUE;
 }
 
@@ -305,7 +313,10 @@ int IFILE(const char* fn)
         return status;
     }
 
+    journal_prepare(bp);
     WINDOW* wp = curwp;
+    undo_line_gone(wp->w_dotp);  // the lines after it are about to move
+    undo_line_gone(lback(wp->w_dotp));
     wp->w_dotp = lback(wp->w_dotp);
     wp->w_doto = 0;
     for (int i = 0; i < NMARKS; ++i) {
@@ -326,6 +337,8 @@ int IFILE(const char* fn)
     cryptflag = FALSE;
 
     wp->w_markp[0] = lforw(wp->w_markp[0]);
+    LINE* added = wp->w_markp[0];
+    for (long i = 0; i < count; ++i, added = lforw(added)) undo_line_added(added);
     if (status == IO_ERROR || status == IO_NOMEM)
         bp->b_flag |= BUF_TRUNCATED;
     std::string report =
@@ -354,10 +367,17 @@ int FILEWRITE(int /*f*/, int /*n*/)
     if (typed == nullptr)
         return FALSE;
     std::string fname(typed);
-    int status = WRITEOUT(fname.c_str(), "w");
+    int status = disk_confirm_overwrite(curbp, fname.c_str());
+    if (status != TRUE) {
+        mlwrite("[Aborted]");
+        return status;
+    }
+    status = WRITEOUT(fname.c_str(), "w");
     if (status == TRUE) {
         BYTECOPY(curbp->b_fname, fname.c_str(), NFILEN - 1);
         curbp->b_flag &= ~BUF_CHANGED;
+        undo_saved(curbp);
+        disk_remember(curbp);
         UPMODE();
     }
     return status;
@@ -374,6 +394,9 @@ int FILEAPP(int /*f*/, int /*n*/)
     int status = WRITEOUT(fname.c_str(), "a");
     if (status == TRUE) {
         curbp->b_flag &= ~BUF_CHANGED;
+        undo_saved(curbp);
+        if (fname == curbp->b_fname)
+            disk_remember(curbp);  // our own append is no change by another program
         UPMODE();
     }
     return status;
@@ -398,9 +421,16 @@ int FILESAVE(int /*f*/, int /*n*/)
         return FALSE;
     }
     std::string fname(curbp->b_fname);
-    int status = WRITEOUT(fname.c_str(), "w");
+    int status = disk_confirm_overwrite(curbp, fname.c_str());
+    if (status != TRUE) {
+        mlwrite("[Aborted]");
+        return status;
+    }
+    status = WRITEOUT(fname.c_str(), "w");
     if (status == TRUE) {
         curbp->b_flag &= ~BUF_CHANGED;
+        undo_saved(curbp);
+        disk_remember(curbp);
         UPMODE();
     }
     return status;

@@ -44,6 +44,7 @@ KEYTAB keytab[NBINDS] = {
     {0x015B, BIND_FUNCTION, {META}},               // ^[       meta-prefix
     {0x015C, BIND_FUNCTION, {FORWSEARCH}},         // ^\       search-forward
     {0x015E, BIND_FUNCTION, {QUOTE}},              // ^^       quote-character
+    {0x015F, BIND_FUNCTION, {UNDO}},               // ^_       undo
     {0x0541, BIND_FUNCTION, {FILEAPP}},            // ^X^A     append-file
     {0x0542, BIND_FUNCTION, {LISTBUFFERS}},     // ^X^B     list-buffers
     {0x0543, BIND_FUNCTION, {QUIT}},               // ^X^C     exit-kavro
@@ -94,6 +95,7 @@ KEYTAB keytab[NBINDS] = {
     {0x0450, BIND_FUNCTION, {PREVWIND}},           // ^XP      previous-window
     {0x0452, BIND_FUNCTION, {RISEARCH}},           // ^XR      reverse-incremental-search
     {0x0453, BIND_FUNCTION, {FISEARCH}},           // ^XS      incremental-search
+    {0x0455, BIND_FUNCTION, {UNDO}},               // ^XU      undo
     {0x0457, BIND_FUNCTION, {RESIZE}},             // ^XW      resize-window
     {0x0458, BIND_FUNCTION, {NEXTBUFFER}},      // ^XX      next-buffer
     {0x0459, BIND_FUNCTION, {CYCLE_RING}},      // ^XY      cycle-ring
@@ -144,6 +146,7 @@ KEYTAB keytab[NBINDS] = {
     {0x0258, BIND_FUNCTION, {NAMEDCMD}},        // M-X      execute-named-command
     {0x0259, BIND_FUNCTION, {YANK_POP}},        // M-Y      yank-pop
     {0x025A, BIND_FUNCTION, {QUICKEXIT}},          // M-Z      quick-exit
+    {0x025F, BIND_FUNCTION, {REDO}},               // M-_      redo
     {0x4042, BIND_FUNCTION, {LIST_SCREENS}},       // A-B      list-screens
     {0x4043, BIND_FUNCTION, {CYCLE_SCREENS}},      // A-C      cycle-screens
     {0x4044, BIND_FUNCTION, {DELETE_SCREEN}},      // A-D      delete-screen

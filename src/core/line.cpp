@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include "basic.hpp"
 #include "display.hpp"
@@ -14,6 +15,7 @@
 #include "main.hpp"
 #include "random.hpp"
 #include "shell.hpp"
+#include "undo.hpp"
 #include "utf8.hpp"
 
 namespace {
@@ -60,6 +62,7 @@ LINE* alloc_grown(long long used)
 // Gives back the storage of a line that is no longer linked anywhere.
 void discard_line(LINE* lp)
 {
+    undo_line_gone(lp);
     line_block_release(lp, sizeof(LINE) + static_cast<std::size_t>(lp->l_size));
 }
 
@@ -161,6 +164,22 @@ void LFREE(LINE* lp)
     release_line(lp);
 }
 
+void LPUTC(LINE* lp, int off, int c)
+{
+    if (lgetc(lp, off) == (c & 0xFF))
+        return;
+    undo_overwrite(lp, off, lgetc(lp, off), c);
+    lputc(lp, off, c);
+}
+
+void LDELLINE(LINE* lp)
+{
+    if (llength(lp) > 0)
+        undo_text(lp, 0, {lp->l_text, static_cast<std::size_t>(llength(lp))}, {});
+    undo_join(lp, 0);
+    LFREE(lp);
+}
+
 void LCHANGE(int flag)
 {
     if (curbp->b_nwnd != 1)
@@ -194,9 +213,11 @@ int LINSERT(int n, int c)
         if (lp == nullptr)
             return FALSE;
         LCHANGE(WIN_EDIT);
+        undo_split(lp1, 0);
         lp->l_used = n;
         std::memset(lp->l_text, c, static_cast<std::size_t>(n));
         link_before(lp1, lp);
+        undo_text(lp, 0, {}, std::string(static_cast<std::size_t>(n), static_cast<char>(c)));
         curwp->w_dotp = lp;
         curwp->w_doto = n;
         return TRUE;
@@ -209,6 +230,7 @@ int LINSERT(int n, int c)
         if (lp2 == nullptr)
             return FALSE;
         LCHANGE(WIN_EDIT);
+        undo_text(lp1, doto, {}, std::string(static_cast<std::size_t>(n), static_cast<char>(c)));
         lp2->l_used = static_cast<int>(used);
         std::memcpy(lp2->l_text, lp1->l_text, static_cast<std::size_t>(doto));
         std::memcpy(lp2->l_text + doto + n, lp1->l_text + doto,
@@ -217,6 +239,7 @@ int LINSERT(int n, int c)
         discard_line(lp1);  // its positions move to lp2 below
     } else {
         LCHANGE(WIN_EDIT);
+        undo_text(lp1, doto, {}, std::string(static_cast<std::size_t>(n), static_cast<char>(c)));
         std::memmove(lp1->l_text + doto + n, lp1->l_text + doto,
                      static_cast<std::size_t>(lp1->l_used - doto));
         lp1->l_used = static_cast<int>(used);
@@ -290,6 +313,7 @@ int LNEWLINE()
     if (lp2 == nullptr)
         return FALSE;
     LCHANGE(WIN_HARD);
+    undo_split(lp1, doto);
     std::memcpy(lp2->l_text, lp1->l_text, static_cast<std::size_t>(doto));
     std::memmove(lp1->l_text, lp1->l_text + doto, static_cast<std::size_t>(lp1->l_used - doto));
     lp1->l_used -= doto;
@@ -341,6 +365,7 @@ int LDELETE(long n, int kflag)
             for (int i = doto; i < doto + count; ++i)
                 if (KINSERT(lgetc(dotp, i)) != TRUE)
                     return FALSE;
+        undo_text(dotp, doto, {dotp->l_text + doto, static_cast<std::size_t>(count)}, {});
         std::memmove(dotp->l_text + doto, dotp->l_text + doto + count,
                      static_cast<std::size_t>(dotp->l_used - doto - count));
         dotp->l_used -= count;
@@ -374,6 +399,8 @@ int LDELETE(long n, int kflag)
             for (int i = doto - 1; i >= doto - count; --i)
                 if (KPREPEND(lgetc(dotp, i)) != TRUE)
                     return FALSE;
+        undo_text(dotp, doto - count,
+                  {dotp->l_text + doto - count, static_cast<std::size_t>(count)}, {});
         std::memmove(dotp->l_text + doto - count, dotp->l_text + doto,
                      static_cast<std::size_t>(dotp->l_used - doto));
         dotp->l_used -= count;
@@ -392,14 +419,17 @@ int LDELNEWLINE()
         return FALSE;  // the end of the buffer has no line to join
     LINE* lp2 = lforw(lp1);
     if (lp2 == curbp->b_linep) {
-        if (llength(lp1) == 0)
+        if (llength(lp1) == 0) {
+            undo_join(lp1, 0);
             LFREE(lp1);
+        }
         return TRUE;
     }
 
     int used1 = llength(lp1);
     int used2 = llength(lp2);
     if (lp1->l_size - used1 >= used2) {
+        undo_join(lp1, used1);
         std::memcpy(lp1->l_text + used1, lp2->l_text, static_cast<std::size_t>(used2));
         for_each_position(false, [=](LINE*& line, int& off, PosKind kind) {
             if (line != lp2)
@@ -422,6 +452,7 @@ int LDELNEWLINE()
     LINE* lp3 = LALLOC(used1 + used2);
     if (lp3 == nullptr)
         return FALSE;
+    undo_join(lp1, used1);
     std::memcpy(lp3->l_text, lp1->l_text, static_cast<std::size_t>(used1));
     std::memcpy(lp3->l_text + used1, lp2->l_text, static_cast<std::size_t>(used2));
     lp3->l_bp = lp1->l_bp;
@@ -489,6 +520,7 @@ int ADDLINE(BUFFER* bp, const char* s)
     if (lp == nullptr)
         return FALSE;
     std::memcpy(lp->l_text, s, len);
+    undo_forget(bp);  // lists are built, not edited: nothing to take back
     link_before(bp->b_linep, lp);
     if (bp->b_dotp == bp->b_linep)
         bp->b_dotp = lp;

@@ -19,6 +19,8 @@ inline long last_size = 0;     // characters inserted by the latest yank repetit
 LINE* LALLOC(int used);
 void LFREE(LINE* lp);
 void LCHANGE(int flag);
+void LPUTC(LINE* lp, int off, int c);  // a byte of the current buffer replaced in place
+void LDELLINE(LINE* lp);               // a line of the current buffer taken out, line end too
 int LINSERT(int n, int c);
 int LINSTR(const char* s);
 int LOWRITE(int c);

@@ -20,6 +20,7 @@
 #include "fileio.hpp"
 #include "globals.hpp"
 #include "input.hpp"
+#include "journal.hpp"
 #include "line.hpp"
 #include "lock.hpp"
 #include "menu.hpp"
@@ -30,6 +31,7 @@
 #include "search.hpp"
 #include "shell.hpp"
 #include "term.hpp"
+#include "undo.hpp"
 #include "utf8.hpp"
 #include "word.hpp"
 
@@ -113,6 +115,7 @@ int kavro(int argc, char** argv)
     INITCHARS();
     DCLINE(argc, argv, TRUE);
     int status = EDITLOOP();
+    journal_end();
     VTTIDY();
     return status;
 }
@@ -401,6 +404,8 @@ int EDITLOOP()
             collect_universal_argument(c, n);
         }
 
+        journal_poll();
+        undo_next_command(getbind(c) == nullptr && c >= 0x20 && c <= 0xFF);
         EXECUTE(c, f, n);
     }
 }

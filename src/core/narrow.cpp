@@ -6,6 +6,7 @@
 #include "globals.hpp"
 #include "line.hpp"
 #include "region.hpp"
+#include "undo.hpp"
 
 namespace {
 
@@ -82,6 +83,7 @@ int NARROW(int /*f*/, int /*n*/)
             bp->b_marko[i] = 0;
         }
     bp->b_flag |= BUF_NARROWED;
+    undo_narrowed(bp);
     mlwrite("[Buffer is narrowed]");
     return TRUE;
 }
@@ -123,6 +125,7 @@ int WIDEN(int /*f*/, int /*n*/)
     }
     for_panes_of(bp, [](WINDOW* wp) { wp->w_flag |= WIN_MODE | WIN_HARD; });
     bp->b_flag &= ~BUF_NARROWED;
+    undo_narrowed(bp);
     mlwrite("[Buffer is widened]");
     return TRUE;
 }

@@ -136,7 +136,7 @@ int TWIDDLE(int /*f*/, int /*n*/)
     std::string swapped(lp->l_text + off, lp->l_text + last);
     swapped.append(lp->l_text + first, lp->l_text + off);
     for (int i = 0; i < last - first; ++i)
-        lputc(lp, first + i, swapped[static_cast<std::size_t>(i)]);
+        LPUTC(lp, first + i, swapped[static_cast<std::size_t>(i)]);
     if (!at_end)
         curwp->w_doto = first + (last - off);
     LCHANGE(WIN_EDIT);

@@ -23,6 +23,7 @@
 #include "main.hpp"
 #include "random.hpp"
 #include "shell.hpp"
+#include "undo.hpp"
 
 namespace {
 
@@ -239,6 +240,7 @@ int store_line(const char* text)
         return FALSE;
     std::memcpy(lp->l_text, text, static_cast<std::size_t>(len));
     LINE* header = bstore->b_linep;
+    undo_forget(bstore);
     lp->l_fp = header;
     lp->l_bp = header->l_bp;
     header->l_bp->l_fp = lp;

@@ -23,6 +23,7 @@
 #include "file.hpp"
 #include "globals.hpp"
 #include "input.hpp"
+#include "journal.hpp"
 #include "line.hpp"
 #include "main.hpp"
 #include "records.hpp"
@@ -484,6 +485,7 @@ int FILTER(int /*f*/, int /*n*/)
     if (status == TRUE) {
         bp->b_flag |= BUF_CHANGED;
         LCHANGE(WIN_MODE);
+        journal_prepare(bp);  // the filtered text exists nowhere else until it is saved
     }
     return status;
 }

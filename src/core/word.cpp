@@ -383,7 +383,7 @@ int FILLPARA(int /*f*/, int /*n*/)
             block[fill++] = static_cast<char>(lgetc(lp, off));
         block[fill++] = ' ';
         LINE* next = lforw(lp);
-        LFREE(lp);
+        LDELLINE(lp);
         lp = next;
     }
     long len = fill - 1;  // the blank after the last line goes

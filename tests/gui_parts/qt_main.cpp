@@ -1,0 +1,14 @@
+// Test entry for the desktop parts: one QApplication for the whole process, on the offscreen
+// platform unless the environment names another (the Xvfb checks run on xcb).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

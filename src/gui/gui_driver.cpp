@@ -117,15 +117,8 @@ void screen_resized(SCREEN* sp)
         return;
     shown.erase(view);
     view->viewport()->update();
-    if (InternalRequest || view->sub->isMaximized() || view->sub->isMinimized())
-        return;
-    ++InternalRequest;
-    QSize client = MINIMUMCLIENTSIZE(sp->s_ncol, sp->s_nrow);
-    QSize margins = view->sub->size() - view->viewport()->size();
-    QSize room = frame->mdi->viewport()->size();
-    view->sub->resize((client + margins).boundedTo(room));
-    view->client_size = view->viewport()->size();
-    --InternalRequest;
+    if (!InternalRequest)
+        fit_window(sp);
 }
 
 void screen_raised(SCREEN* sp)
@@ -345,6 +338,20 @@ void install_driver(int time_slice_ms)
     config.real_time = true;
     config.time_slice_ms = time_slice_ms;
     grid_install(&surface, config);
+}
+
+void fit_window(SCREEN* sp)
+{
+    KScreenView* view = view_of(sp);
+    if (view == nullptr || view->sub->isMaximized() || view->sub->isMinimized())
+        return;
+    ++InternalRequest;
+    QSize client = MINIMUMCLIENTSIZE(sp->s_ncol, sp->s_nrow);
+    QSize margins = view->sub->size() - view->viewport()->size();
+    QSize room = frame->mdi->viewport()->size();
+    view->sub->resize((client + margins).boundedTo(room));
+    view->client_size = view->viewport()->size();
+    --InternalRequest;
 }
 
 }  // namespace gui

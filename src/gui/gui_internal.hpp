@@ -47,6 +47,8 @@ class KScreenWindow;
 class KMessageLine;
 class KMdiArea;
 class KFrame;
+class KMenuBar;
+struct KFontChoice;
 
 // State owned by the desktop front end
 inline CellMetrics KavroCM{};
@@ -116,6 +118,7 @@ void ModifyCursor();
 
 // The cell-grid driver on the desktop surface (gui_driver.cpp).
 void install_driver(int time_slice_ms);
+void fit_window(SCREEN* sp);  // the screen's window sized to its rows and columns
 // Where the caret goes: a screen view and cell, or the message line (view null).
 struct CaretPlace
 {
@@ -196,8 +199,10 @@ class KFrame : public QMainWindow
     KFrame();
     KMdiArea* mdi;
     KMessageLine* message_line;
-    int instance = 0;  // number in the caption, 0 when alone
+    KMenuBar* menus = nullptr;  // the menu bar, mirrored from the editor's menu model
+    int instance = 0;           // number in the caption, 0 when alone
     void set_caption();
+    void change_font(const KFontChoice& choice);
     void set_busy_layout(bool busy);  // freeze sizes while a command runs
 
    protected:

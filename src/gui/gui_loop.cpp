@@ -19,6 +19,9 @@
 #include "gui/gui.hpp"
 #include "gui/gui_instance.hpp"
 #include "gui/gui_internal.hpp"
+#include "gui/kfontdlg.hpp"
+#include "gui/kmenubar.hpp"
+#include "gui/kservices.hpp"
 #include "inqueue.hpp"
 #include "main.hpp"
 #include "profile.hpp"
@@ -213,6 +216,8 @@ bool wait_input(int timeout_ms)
         }
     } busy;
     SCROLLBARS();
+    if (frame != nullptr && frame->menus != nullptr)
+        frame->menus->sync();  // items added or removed by the binding commands
     ModifyCursor();
     move_overflow();
     if (timeout_ms == 0 || in_check()) {
@@ -338,6 +343,7 @@ void frame_destroyed()
     if (destroyed)
         return;
     destroyed = true;
+    help_close_all();
     instance_leave();
     quit_pending = true;
 }
@@ -365,7 +371,7 @@ int gui_main(int argc, char** argv)
     TimeSlice = std::max(1, profile_int("TimeSlice", 100));
     int colors = profile_int("Colors", 0);
     reset_palette();
-    text_font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    text_font = text_font_choice().font;  // the profile's font, else the system's fixed one
     BUILDCELLMETRICS(KavroCM, text_font);
 
     KFrame* f = new KFrame;

@@ -18,6 +18,9 @@
 #include "eval.hpp"
 #include "globals.hpp"
 #include "gui/gui_internal.hpp"
+#include "gui/kfontdlg.hpp"
+#include "gui/kmenubar.hpp"
+#include "gui/kservices.hpp"
 #include "msgline.hpp"
 #include "records.hpp"
 #include "screen.hpp"
@@ -472,34 +475,27 @@ KFrame::KFrame()
     layout->addWidget(message_line, 0);
     setCentralWidget(central);
 
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    QAction* exit = file->addAction(QStringLiteral("E&xit"));
-    connect(exit, &QAction::triggered, this,
-            [this] { QTimer::singleShot(0, this, [this] { close(); }); });
-    QMenu* screens = menuBar()->addMenu(QStringLiteral("S&creen"));
-    connect(screens, &QMenu::aboutToShow, this, [this, screens] {
-        screens->clear();
-        QAction* cascade = screens->addAction(QStringLiteral("&Cascade"));
-        QAction* tile = screens->addAction(QStringLiteral("&Tile"));
-        bool quiet = notquiescent <= 0;
-        cascade->setEnabled(quiet);
-        tile->setEnabled(quiet);
-        connect(cascade, &QAction::triggered, mdi, &QMdiArea::cascadeSubWindows);
-        connect(tile, &QAction::triggered, mdi, &QMdiArea::tileSubWindows);
-        QList<QMdiSubWindow*> subs = mdi->subWindowList();
-        if (!subs.isEmpty())
-            screens->addSeparator();
-        int n = 1;
-        for (QMdiSubWindow* sub : subs) {
-            QAction* item =
-                screens->addAction(QStringLiteral("&%1 %2").arg(n++).arg(sub->windowTitle()));
-            item->setCheckable(true);
-            item->setChecked(sub == mdi->activeSubWindow());
-            item->setEnabled(quiet);
-            connect(item, &QAction::triggered, mdi, [this, sub] { mdi->setActiveSubWindow(sub); });
-        }
-    });
+    menus = install_desktop_services(this, mdi);
+    frame_actions.normalize = [] {
+        if (first_screen != nullptr)
+            fit_window(first_screen);
+    };
+    frame_actions.font_changed = [this](const KFontChoice& choice) { change_font(choice); };
     set_caption();
+}
+
+// ChangeFont: every screen keeps its window and gets the rows and columns the new cells allow.
+void KFrame::change_font(const KFontChoice& choice)
+{
+    text_font = choice.font;
+    BUILDCELLMETRICS(KavroCM, text_font);
+    message_line->reset_height();
+    for (KScreenView* view : all_views()) {
+        view->client_size = QSize();  // every dimension counts as changed
+        scr_resize(view);
+        view->viewport()->update();
+    }
+    message_line->update();
 }
 
 void KFrame::set_caption()

@@ -8,6 +8,8 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QUrl>
 
@@ -16,6 +18,7 @@
 #include "gui/gui_internal.hpp"
 #include "gui_support.hpp"
 #include "inqueue.hpp"
+#include "menumodel.hpp"
 #include "records.hpp"
 
 namespace {
@@ -50,7 +53,53 @@ std::string buffer_text(BUFFER* bp)
     return text;
 }
 
+// The action of the frame's menu bar whose item has the identifier, searched through the popups.
+QAction* menu_action(const QList<QAction*>& actions, int id)
+{
+    for (QAction* action : actions) {
+        if (!action->isSeparator() && action->menu() == nullptr && action->data().toInt() == id)
+            return action;
+        if (action->menu() != nullptr)
+            if (QAction* found = menu_action(action->menu()->actions(), id))
+                return found;
+    }
+    return nullptr;
+}
+
+QStringList bar_labels()
+{
+    QStringList labels;
+    for (QAction* action : gui::frame->menuBar()->actions()) labels << action->text();
+    return labels;
+}
+
 }  // namespace
+
+// The frame shows the editor's menu model: its pull-downs, an item the start-up file added, and
+// an item chosen there runs its command in the command loop.
+TEST(GuiFrame, MenuBarMirrorsTheMenuModelAndRunsItsItems)
+{
+    GuiRun gui;
+    write_bytes(gui.dir() / "a.txt", "abc\n");
+    gui.startup("bind-to-menu count-words \">&Tools>&Count\"\n");
+    bool checked = false;
+    when_idle([&] {
+        EXPECT_EQ(bar_labels(), (QStringList{"&File", "&Edit", "&Search", "E&xecute",
+                                             "&Miscellaneous", "S&creen", "&Help", "&Tools"}));
+        EXPECT_NE(menu_action(gui::frame->menuBar()->actions(), MENU_DYN_FIRST), nullptr);
+        EXPECT_EQ(curwp->w_markp[0], nullptr);
+        QAction* set_mark = menu_action(gui::frame->menuBar()->actions(), 83);
+        ASSERT_NE(set_mark, nullptr);
+        set_mark->trigger();
+    });
+    when_idle([&] {
+        EXPECT_NE(curwp->w_markp[0], nullptr);
+        checked = true;
+        leave_unmodified();
+    });
+    gui.run({"a.txt"});
+    EXPECT_TRUE(checked);
+}
 
 TEST(GuiFrame, TypedKeysReachTheBufferAndArePaintedWithTheCaret)
 {

@@ -189,6 +189,38 @@ int FFCLOSE()
     return IO_OK;
 }
 
+int ffnextline(const char** text, int* nbytes)
+{
+    *text = fline;
+    *nbytes = 0;
+    if (eofflag)
+        return IO_EOF;
+    // Most lines lie whole in the bytes read ahead and are handed out where they are.
+    char* start = file_buffer + read_pos;
+    char* newline = read_pos < read_len
+                        ? static_cast<char*>(std::memchr(start, '\n', read_len - read_pos))
+                        : nullptr;
+    if (newline == nullptr) {
+        int status = FFGETLINE(nbytes);
+        *text = fline;
+        return status;
+    }
+    std::size_t used = static_cast<std::size_t>(newline - start);
+    read_pos += used + 1;
+    bool cr_before = used > 0 && start[used - 1] == '\r';
+    if (!line_end_known) {
+        fcrlf = cr_before;
+        line_end_known = true;
+    }
+    if (fcrlf && cr_before)
+        --used;
+    if (cryptflag)
+        CRYPT(start, static_cast<unsigned>(used));
+    *text = start;
+    *nbytes = static_cast<int>(used);
+    return IO_OK;
+}
+
 int FFGETLINE(int* nbytes)
 {
     *nbytes = 0;

@@ -11,7 +11,8 @@ the ratios and the peak memory. A benchmark that prints figures; never run it fr
 Shapes: "lines" is 1,000,000 lines of 40 to 90 characters of lower-case words (about 66 MB);
 "long" is one line of about 20 MB; "short" is 10,000,000 lines of one or two short words.
 Every tenth line (or every tenth stretch of a line) holds the word "marker", and only the last
-line ends in "needle". Vim and Emacs are installed with apt when missing.
+line ends in "needle". Vim and Emacs are installed with apt when missing. At the end it prints
+the terminal traffic of typing and paging in two panes (from bench/display_bench).
 """
 
 import argparse
@@ -241,6 +242,13 @@ def main():
     for name, figures, _ in rows:
         print(f"  {name:<27} {figures['kavro'][1] / 1024:7.1f} {figures['vim'][1] / 1024:7.1f} "
               f"{figures['emacs'][1] / 1024:7.1f}")
+    # The terminal front end: bytes sent per keystroke and per page (two panes, 1,000,000 lines).
+    display = os.path.join(os.path.dirname(args.kavro), "bench", "display_bench")
+    if os.access(display, os.X_OK) and not args.only:
+        report = subprocess.run([display], capture_output=True, text=True).stdout
+        section = report.split("\n\n")
+        print()
+        print("\n".join(part for part in section if part.startswith("Two panes")))
     if not args.workdir:
         shutil.rmtree(work)
 

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "char.hpp"
 #include "editor_fixture.hpp"
 #include "globals.hpp"
+#include "searchfast.hpp"
 
 namespace {
 
@@ -550,3 +552,123 @@ TEST_F(SearchTest, MagicSearchAgreesWithAReferenceEngine)
 }
 
 }  // namespace
+
+namespace {
+
+// The first match of pattern in whole ('\r' between lines) at or after from, comparing
+// characters as the scan does; -1 when there is none.
+long first_plain_match(const std::string& whole, const std::string& pattern, long from, bool exact)
+{
+    auto fold = [&](char c) {
+        auto u = static_cast<unsigned char>(c);
+        return !exact && lowcase[u] != 0 ? lowcase[u] : u;
+    };
+    for (long at = from; at + static_cast<long>(pattern.size()) <= static_cast<long>(whole.size());
+         ++at) {
+        std::size_t j = 0;
+        while (j < pattern.size() &&
+               fold(whole[static_cast<std::size_t>(at) + j]) == fold(pattern[j]))
+            ++j;
+        if (j == pattern.size())
+            return at;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// Forward plain searches over lines long and short, from every kind of starting place, with
+// repeat counts, against a plain left-to-right comparison: the long lines take the scan that
+// looks at sixteen places at once, a line end in the pattern the jump-table scan.
+TEST_F(SearchTest, PlainForwardSearchFindsTheLeftmostMatch)
+{
+    std::mt19937 random(2718);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const std::string alphabet = "abAB \xe9\xc9\r";  // a CR byte inside a line is data
+    int found_count = 0;
+    for (int round = 0; round < 6000; ++round) {
+        std::vector<std::string> lines(static_cast<std::size_t>(1 + pick(4)));
+        for (std::string& line : lines)
+            for (int i = pick(round % 3 == 0 ? 80 : 12); i > 0; --i)
+                line += alphabet[static_cast<std::size_t>(pick(pick(4) == 0 ? 8 : 5))];
+        std::string pattern;
+        for (int i = 1 + pick(3); i > 0; --i) pattern += "abAB\r"[pick(pick(6) == 0 ? 5 : 4)];
+        const bool exact = pick(2) == 0;
+        const int repeats = 1 + pick(3);
+        const int start_line = pick(static_cast<int>(lines.size()) + 1) - 1;  // -1: the header
+        const int start_off =
+            start_line < 0
+                ? 0
+                : pick(static_cast<int>(lines[static_cast<std::size_t>(start_line)].size()) + 1);
+
+        std::string whole;
+        for (const std::string& line : lines) whole += line + '\r';
+        long from = start_line < 0 ? static_cast<long>(whole.size()) : 0;
+        for (int i = 0; i < start_line; ++i)
+            from += static_cast<long>(lines[static_cast<std::size_t>(i)].size()) + 1;
+        from += start_line < 0 ? 0 : start_off;
+        long expect = -1;
+        for (int r = 0; r < repeats; ++r) {
+            expect = first_plain_match(whole, pattern, from, exact);
+            if (expect < 0)
+                break;
+            from = expect + static_cast<long>(pattern.size());
+        }
+
+        set_text(lines);
+        curbp->b_mode = exact ? MODE_EXACT : 0;
+        SETSEARCH(pattern.c_str());
+        put_dot_at({start_line, start_off});
+        SCOPED_TRACE("round " + std::to_string(round) + " pattern " + pattern +
+                     (exact ? " exact" : ""));
+        int status = hunt(FORWARD, repeats);
+        ASSERT_EQ(status == TRUE, expect >= 0);
+        if (expect < 0)
+            continue;
+        ++found_count;
+        ASSERT_EQ(whole_offset(matchline, matchoff), expect);
+        ASSERT_EQ(whole_offset(curwp->w_dotp, curwp->w_doto),
+                  expect + static_cast<long>(pattern.size()))
+            << "the dot goes after the match";
+        ASSERT_EQ(std::string(patmatch),
+                  whole.substr(static_cast<std::size_t>(expect), pattern.size()));
+    }
+    EXPECT_GT(found_count, 1000);
+}
+
+// With case tables under which a character equals one that is not its case partner, the scan
+// of sixteen places at once would look for the wrong characters: it is not used.
+TEST_F(SearchTest, ChangedCaseTablesKeepTheJumpTableScan)
+{
+    using namespace search_detail;
+    CaseTables ct;
+    make_case_tables(ct);
+    search_detail::PlainFinder finder;
+    const auto* plain = reinterpret_cast<const unsigned char*>("abc");
+    const auto* with_line_end = reinterpret_cast<const unsigned char*>("ab\rc");
+    EXPECT_TRUE(plain_finder_setup(finder, plain, ct));
+    EXPECT_FALSE(plain_finder_setup(finder, with_line_end, ct));
+    ct.fold[static_cast<unsigned char>('x')] = ct.fold[static_cast<unsigned char>('b')];
+    EXPECT_FALSE(plain_finder_setup(finder, plain, ct));
+}
+
+// The case rule of a search is the one in force when it runs, also right after a change of the
+// case tables ($lowercase-style changes) between two searches.
+TEST_F(SearchTest, CaseTableChangesTakeEffectAtTheNextSearch)
+{
+    set_text({"xb"});
+    SETSEARCH("ab");
+    const char saved[2] = {static_cast<char>(lowcase[static_cast<unsigned char>('x')]), '\0'};
+    struct Step
+    {
+        const char* lower_of_x;  // what lowcase['x'] is set to before the search
+        bool found;
+    };
+    const Step steps[] = {{saved, false}, {"A", true}, {saved, false}};
+    for (const Step& step : steps) {
+        SETLOWER("x", step.lower_of_x);
+        put_dot_at({0, 0});
+        EXPECT_EQ(hunt(FORWARD) == TRUE, step.found) << "x folding to " << step.lower_of_x;
+    }
+    SETLOWER("x", saved);
+}

@@ -3,6 +3,7 @@
 // each is then compared in full under the case rule.
 #include "searchfast.hpp"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -12,15 +13,6 @@ namespace search_detail {
 
 namespace {
 
-using Bytes = unsigned char __attribute__((vector_size(16)));
-
-Bytes splat(unsigned char c)
-{
-    Bytes v;
-    for (int i = 0; i < 16; ++i) v[i] = c;
-    return v;
-}
-
 bool matches_at(const PlainFinder& f, const unsigned char* text)
 {
     for (int j = 0; j < f.len; ++j)
@@ -29,29 +21,57 @@ bool matches_at(const PlainFinder& f, const unsigned char* text)
     return true;
 }
 
+// One bit for each lane of a compare result, lane 0 in bit 0.
+unsigned lane_bits(const Bytes& hit)
+{
+    std::uint64_t words[2];
+    std::memcpy(words, &hit, sizeof(words));
+    auto gather = [](std::uint64_t w) {
+        return static_cast<unsigned>((((w >> 7) & 0x0101010101010101ULL) * 0x0102040810204080ULL) >>
+                                     56);
+    };
+    return gather(words[0]) | gather(words[1]) << 8;
+}
+
+// The candidates among the sixteen starts from text: their first and last characters fit.
+unsigned candidates(const PlainFinder& f, const unsigned char* text)
+{
+    Bytes a;
+    Bytes b;
+    std::memcpy(&a, text, sizeof(a));
+    std::memcpy(&b, text + f.len - 1, sizeof(b));
+    auto hit = ((a == f.first0) | (a == f.first1)) & ((b == f.last0) | (b == f.last1));
+    return lane_bits(reinterpret_cast<const Bytes&>(hit));
+}
+
 // The first start at or after from where the pattern matches inside text[0, len); -1 if none.
 int find_in_line(const PlainFinder& f, const unsigned char* text, int from, int len)
 {
     const int last_start = len - f.len;
     int i = from;
-    if (i + 15 <= last_start) {
-        const Bytes f0 = splat(f.first[0]);
-        const Bytes f1 = splat(f.first[1]);
-        const Bytes l0 = splat(f.last[0]);
-        const Bytes l1 = splat(f.last[1]);
-        for (; i + 15 <= last_start; i += 16) {
-            Bytes a;
-            Bytes b;
-            std::memcpy(&a, text + i, sizeof(a));
-            std::memcpy(&b, text + i + f.len - 1, sizeof(b));
-            auto hit = ((a == f0) | (a == f1)) & ((b == l0) | (b == l1));
-            std::uint64_t words[2];
-            std::memcpy(words, &hit, sizeof(words));
-            if ((words[0] | words[1]) == 0)
-                continue;
-            for (int k = 0; k < 16; ++k)
-                if (hit[k] != 0 && matches_at(f, text + i + k))
-                    return i + k;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (i + 15 <= last_start) {
+            for (;; i += 16) {
+                unsigned bits;
+                int base = i;
+                if (i + 15 <= last_start) {
+                    bits = candidates(f, text + i);
+                } else {
+                    if (i > last_start)
+                        break;
+                    // The last starts: a block that ends at the last one, without those done.
+                    base = last_start - 15;
+                    bits = candidates(f, text + base) & (0xFFFFu << (i - base));
+                }
+                for (; bits != 0; bits &= bits - 1) {
+                    int at = base + std::countr_zero(bits);
+                    if (matches_at(f, text + at))
+                        return at;
+                }
+                if (base != i)
+                    break;
+            }
+            return -1;
         }
     }
     for (; i <= last_start; ++i)
@@ -112,6 +132,12 @@ bool plain_finder_setup(PlainFinder& f, const unsigned char* pat, const CaseTabl
     f.first[1] = partner_or_self(pat[0]);
     f.last[0] = pat[len - 1];
     f.last[1] = partner_or_self(pat[len - 1]);
+    for (int i = 0; i < 16; ++i) {
+        f.first0[i] = f.first[0];
+        f.first1[i] = f.first[1];
+        f.last0[i] = f.last[0];
+        f.last1[i] = f.last[1];
+    }
     return true;
 }
 

@@ -10,6 +10,8 @@
 
 namespace search_detail {
 
+using Bytes = unsigned char __attribute__((vector_size(16)));
+
 struct PlainFinder
 {
     const unsigned char* pat;   // the pattern, NUL-terminated
@@ -17,6 +19,8 @@ struct PlainFinder
     int len;                    // its length
     unsigned char first[2];     // the characters a match can start with
     unsigned char last[2];      // and end with
+    Bytes first0, first1;       // each of them in all sixteen lanes
+    Bytes last0, last1;
 };
 
 // Prepares f for pat under ct; false when the quick scan is not the same as the jump-table one.

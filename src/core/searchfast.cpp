@@ -141,6 +141,11 @@ bool plain_finder_setup(PlainFinder& f, const unsigned char* pat, const CaseTabl
     return true;
 }
 
+bool plain_in_line(const PlainFinder& f, const LINE* lp)
+{
+    return find_in_line(f, reinterpret_cast<const unsigned char*>(lp->l_text), 0, lp->l_used) >= 0;
+}
+
 bool plain_find_forward(const PlainFinder& f, LINE*& lp, int& off, const LINE* header)
 {
     unsigned lines = 0;

@@ -26,6 +26,9 @@ struct PlainFinder
 // Prepares f for pat under ct; false when the quick scan is not the same as the jump-table one.
 bool plain_finder_setup(PlainFinder& f, const unsigned char* pat, const CaseTables& ct);
 
+// Whether the pattern occurs anywhere in the line's text.
+bool plain_in_line(const PlainFinder& f, const LINE* lp);
+
 // Moves (lp, off) to the start of the first match at or after it; false at the end of the buffer
 // (the header line) with no match.
 bool plain_find_forward(const PlainFinder& f, LINE*& lp, int& off, const LINE* header);

@@ -487,68 +487,84 @@ long whole_offset(LINE* lp, int off)
 // failures) against wrong answers.
 TEST_F(SearchTest, MagicSearchAgreesWithAReferenceEngine)
 {
-    std::mt19937 random(12345);
-    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    int compared = 0;
-    for (int round = 0; round < 4000; ++round) {
-        std::vector<std::string> lines(static_cast<std::size_t>(1 + pick(3)));
-        for (std::string& line : lines)
-            for (int i = pick(9); i > 0; --i) line += "abcAB"[pick(5)];
-        const RandomPattern rp = make_pattern(random);
-        const bool exact = pick(2) == 0;
-        const int dir = pick(2) == 0 ? FORWARD : REVERSE;
-        std::string whole;
-        for (const std::string& line : lines) whole += line + '\r';
+    // Small texts try every corner; texts of more and longer lines also take the forward scan
+    // past lines that lack the text every match needs.
+    struct Size
+    {
+        int rounds;
+        int most_lines;
+        int most_length;
+        int least_compared;
+    };
+    for (const Size size : {Size{4000, 3, 9, 1500}, Size{800, 12, 40, 400}}) {
+        std::mt19937 random(12345);
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        int compared = 0;
+        for (int round = 0; round < size.rounds; ++round) {
+            std::vector<std::string> lines(static_cast<std::size_t>(1 + pick(size.most_lines)));
+            for (std::string& line : lines) {
+                // Bigger texts have lines without a "c", which patterns needing one pass over.
+                const int letters = size.most_lines > 3 && pick(2) == 0 ? 4 : 5;
+                for (int i = pick(size.most_length); i > 0; --i) line += "abABc"[pick(letters)];
+            }
+            const RandomPattern rp = make_pattern(random);
+            const bool exact = pick(2) == 0;
+            const int dir = pick(2) == 0 ? FORWARD : REVERSE;
+            std::string whole;
+            for (const std::string& line : lines) whole += line + '\r';
 
-        set_text(lines);
-        curbp->b_mode = MODE_MAGIC | (exact ? MODE_EXACT : 0);
-        SETSEARCH(rp.ours.c_str());
-        put_dot_at(dir == FORWARD ? Pos{0, 0} : Pos{-1, 0});
-        int status = hunt(dir);
-        SCOPED_TRACE("pattern " + rp.forward + " text " + whole + (exact ? " exact" : " folded") +
-                     (dir == FORWARD ? " forward" : " backward"));
+            set_text(lines);
+            curbp->b_mode = MODE_MAGIC | (exact ? MODE_EXACT : 0);
+            SETSEARCH(rp.ours.c_str());
+            put_dot_at(dir == FORWARD ? Pos{0, 0} : Pos{-1, 0});
+            int status = hunt(dir);
+            SCOPED_TRACE("pattern " + rp.forward + " text " + whole +
+                         (exact ? " exact" : " folded") +
+                         (dir == FORWARD ? " forward" : " backward"));
 
-        // Backward, the reversed expression is matched forward on the reversed text.
-        const std::string subject =
-            dir == FORWARD ? whole : std::string(whole.rbegin(), whole.rend());
-        std::regex reference(dir == FORWARD ? rp.forward : rp.reversed,
-                             std::regex::ECMAScript | std::regex::multiline |
-                                 (exact ? std::regex::ECMAScript : std::regex::icase));
-        // Going forward the pattern scanner never starts at the end of the last line (the
-        // plain scanner may); going backward neither ends a match at the start of the buffer.
-        const auto last_start = magical && dir == FORWARD ? subject.cend() - 1 : subject.cend();
-        std::smatch found;
-        bool expect = false;
-        long at_offset = 0;
-        for (auto at = subject.cbegin(); at < last_start; ++at) {
-            auto flags = std::regex_constants::match_continuous;
-            if (at != subject.cbegin())
-                flags |= std::regex_constants::match_prev_avail;
-            if (std::regex_search(at, subject.cend(), found, reference, flags)) {
-                expect = true;
-                at_offset = at - subject.cbegin();
-                break;
+            // Backward, the reversed expression is matched forward on the reversed text.
+            const std::string subject =
+                dir == FORWARD ? whole : std::string(whole.rbegin(), whole.rend());
+            std::regex reference(dir == FORWARD ? rp.forward : rp.reversed,
+                                 std::regex::ECMAScript | std::regex::multiline |
+                                     (exact ? std::regex::ECMAScript : std::regex::icase));
+            // Going forward the pattern scanner never starts at the end of the last line (the
+            // plain scanner may); going backward neither ends a match at the start of the buffer.
+            const auto last_start = magical && dir == FORWARD ? subject.cend() - 1 : subject.cend();
+            std::smatch found;
+            bool expect = false;
+            long at_offset = 0;
+            for (auto at = subject.cbegin(); at < last_start; ++at) {
+                auto flags = std::regex_constants::match_continuous;
+                if (at != subject.cbegin())
+                    flags |= std::regex_constants::match_prev_avail;
+                if (std::regex_search(at, subject.cend(), found, reference, flags)) {
+                    expect = true;
+                    at_offset = at - subject.cbegin();
+                    break;
+                }
+            }
+            ASSERT_EQ(status == TRUE, expect);
+            if (!expect)
+                continue;
+            ++compared;
+            std::string text = found.str(0);
+            std::string group = rp.grouped && found[1].matched ? found.str(1) : "";
+            long start = at_offset;
+            if (dir == REVERSE) {
+                text.assign(text.rbegin(), text.rend());
+                group.assign(group.rbegin(), group.rend());
+                start =
+                    static_cast<long>(whole.size()) - at_offset - static_cast<long>(text.size());
+            }
+            ASSERT_EQ(std::string(patmatch), text);
+            ASSERT_EQ(whole_offset(matchline, matchoff), start);
+            if (rp.grouped && found[1].matched) {
+                ASSERT_EQ(std::string(grpmatch[1]), group);
             }
         }
-        ASSERT_EQ(status == TRUE, expect);
-        if (!expect)
-            continue;
-        ++compared;
-        std::string text = found.str(0);
-        std::string group = rp.grouped && found[1].matched ? found.str(1) : "";
-        long start = at_offset;
-        if (dir == REVERSE) {
-            text.assign(text.rbegin(), text.rend());
-            group.assign(group.rbegin(), group.rend());
-            start = static_cast<long>(whole.size()) - at_offset - static_cast<long>(text.size());
-        }
-        ASSERT_EQ(std::string(patmatch), text);
-        ASSERT_EQ(whole_offset(matchline, matchoff), start);
-        if (rp.grouped && found[1].matched) {
-            ASSERT_EQ(std::string(grpmatch[1]), group);
-        }
+        EXPECT_GT(compared, size.least_compared);
     }
-    EXPECT_GT(compared, 1500);
 }
 
 }  // namespace

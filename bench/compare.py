@@ -112,11 +112,6 @@ def median(values):
     return values[mid] if len(values) % 2 else (values[mid - 1] + values[mid]) / 2
 
 
-def measure(runs, argv, stdout=None, prepare=None):
-    results = [run_once(argv, stdout, prepare) for _ in range(runs)]
-    return median([r[0] for r in results]), max(r[1] for r in results)
-
-
 def kavro_script(work, name, body):
     path = os.path.join(work, name + ".cmd")
     with open(path, "w", encoding="ascii") as out:
@@ -208,11 +203,16 @@ def main():
     rows = []
     memory = {}
     for name, k_argv, v_argv, e_argv, limit_name, limit_argv, limit_out in tasks:
-        figures = {}
-        for editor, argv in (("kavro", k_argv), ("vim", v_argv), ("emacs", e_argv)):
-            figures[editor] = measure(args.runs, argv, prepare=remove_out)
+        # Round after round, each program once, so that a busy spell of the machine falls on
+        # all of them alike.
+        programs = [("kavro", k_argv, None), ("vim", v_argv, None), ("emacs", e_argv, None)]
         if limit_argv:
-            figures["limit"] = measure(args.runs, limit_argv, stdout=limit_out, prepare=remove_out)
+            programs.append(("limit", limit_argv, limit_out))
+        results = {name: [] for name, _, _ in programs}
+        for _ in range(args.runs):
+            for name, argv, stdout in programs:
+                results[name].append(run_once(argv, stdout, remove_out))
+        figures = {name: (median([r[0] for r in rs]), max(r[1] for r in rs)) for name, rs in results.items()}
         if name == "load and quit":
             memory = {editor: figures[editor][1] for editor in ("kavro", "vim", "emacs")}
         rows.append((name, figures, limit_name))

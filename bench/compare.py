@@ -7,6 +7,7 @@ Vim (vim.nox -u NONE -es) and Emacs (emacs -Q --batch) and in the tool that sets
 the ratios and the peak memory. A benchmark that prints figures; never run it from the tests.
 
     bench/compare.py [--runs N] [--shape lines|long|short] [--workdir DIR] [--kavro BINARY]
+                     [--before EARLIER_BINARY] [--only TASK,...]
 
 Shapes: "lines" is 1,000,000 lines of 40 to 90 characters of lower-case words (about 66 MB);
 "long" is one line of about 20 MB; "short" is 10,000,000 lines of one or two short words.
@@ -125,6 +126,8 @@ def main():
     parser.add_argument("--shape", choices=("lines", "long", "short"), default="lines")
     parser.add_argument("--workdir", default=None, help="where the corpus goes (default: a temporary directory)")
     parser.add_argument("--kavro", default=os.path.join(ROOT, "build", "release", "kavrowrite"))
+    parser.add_argument("--before", default=None,
+                        help="another KavroWrite binary (an earlier build) timed alongside, for before/after figures")
     parser.add_argument("--only", default=None, help="comma-separated task names to run")
     parser.add_argument("--make-corpus", nargs=2, metavar=("PATH", "SHAPE"), help=argparse.SUPPRESS)
     args = parser.parse_args()
@@ -206,36 +209,50 @@ def main():
         # Round after round, each program once, so that a busy spell of the machine falls on
         # all of them alike.
         programs = [("kavro", k_argv, None), ("vim", v_argv, None), ("emacs", e_argv, None)]
+        if args.before:
+            programs.append(("before", [args.before] + k_argv[1:], None))
         if limit_argv:
             programs.append(("limit", limit_argv, limit_out))
-        results = {name: [] for name, _, _ in programs}
+        results = {who: [] for who, _, _ in programs}
         for _ in range(args.runs):
-            for name, argv, stdout in programs:
-                results[name].append(run_once(argv, stdout, remove_out))
-        figures = {name: (median([r[0] for r in rs]), max(r[1] for r in rs)) for name, rs in results.items()}
+            for who, argv, stdout in programs:
+                results[who].append(run_once(argv, stdout, remove_out))
+        figures = {who: (median([r[0] for r in rs]), max(r[1] for r in rs)) for who, rs in results.items()}
         if name == "load and quit":
-            memory = {editor: figures[editor][1] for editor in ("kavro", "vim", "emacs")}
+            memory = {editor: figures[editor][1] for editor in figures if editor != "limit"}
         rows.append((name, figures, limit_name))
         peer = min(("vim", "emacs"), key=lambda e: figures[e][0])
         k = figures["kavro"][0]
         limit_text = (f"{k / figures['limit'][0]:6.2f}x {limit_name:<8} ({figures['limit'][0]:.3f} s)"
                       if limit_name else "—")
+        before_text = ""
+        if args.before:
+            b = figures["before"][0]
+            before_text = (f"  | before {b:.3f} s: kavro/{peer} {b / figures[peer][0]:.2f}" +
+                           (f", kavro/limit {b / figures['limit'][0]:.2f}" if limit_name else ""))
         print(f"{name:<27} kavro {k:7.3f} s  vim {figures['vim'][0]:7.3f} s  emacs {figures['emacs'][0]:7.3f} s"
-              f"  | kavro/{peer} {k / figures[peer][0]:5.2f}  kavro/limit {limit_text}", flush=True)
+              f"  | kavro/{peer} {k / figures[peer][0]:5.2f}  kavro/limit {limit_text}{before_text}", flush=True)
     remove_out()
 
     print()
-    print("| task (whole process, incl. start and load) | KavroWrite / faster peer | KavroWrite / limit tool |")
-    print("|---|---|---|")
+    extra_head = " before / faster peer | before / limit tool |" if args.before else ""
+    print("| task (whole process, incl. start and load) | KavroWrite / faster peer | KavroWrite / limit tool |"
+          + extra_head)
+    print("|---|---|---|" + ("---|---|" if args.before else ""))
     for name, figures, limit_name in rows:
         peer = min(("vim", "emacs"), key=lambda e: figures[e][0])
-        k = figures["kavro"][0]
-        limit_text = f"{k / figures['limit'][0]:.2f}× `{limit_name}`" if limit_name else "—"
-        print(f"| {name} | {k / figures[peer][0]:.2f} ({peer.capitalize()}) | {limit_text} |")
+        cells = []
+        for who in ("kavro", "before") if args.before else ("kavro",):
+            k = figures[who][0]
+            limit_text = f"{k / figures['limit'][0]:.2f}× `{limit_name}`" if limit_name else "—"
+            cells += [f"{k / figures[peer][0]:.2f} ({peer.capitalize()})", limit_text]
+        print(f"| {name} | " + " | ".join(cells) + " |")
     if memory:
         file_kib = size / 1024
         print(f"| peak memory, load and quit | {memory['kavro'] / file_kib:.2f}× the file "
               f"(Vim {memory['vim'] / file_kib:.2f}×, Emacs {memory['emacs'] / file_kib:.2f}×) | — |")
+        if "before" in memory:
+            print(f"(before: peak memory {memory['before'] / file_kib:.2f}× the file)")
 
     print()
     print("peak resident memory (MiB) per task: kavro / vim / emacs")

@@ -22,8 +22,10 @@ bool matches_at(const PlainFinder& f, const unsigned char* text)
 }
 
 // One bit for each lane of a compare result, lane 0 in bit 0.
-unsigned lane_bits(const Bytes& hit)
+template <typename Lanes>
+unsigned lane_bits(const Lanes& hit)
 {
+    static_assert(sizeof(Lanes) == 16);
     std::uint64_t words[2];
     std::memcpy(words, &hit, sizeof(words));
     auto gather = [](std::uint64_t w) {
@@ -41,7 +43,7 @@ unsigned candidates(const PlainFinder& f, const unsigned char* text)
     std::memcpy(&a, text, sizeof(a));
     std::memcpy(&b, text + f.len - 1, sizeof(b));
     auto hit = ((a == f.first0) | (a == f.first1)) & ((b == f.last0) | (b == f.last1));
-    return lane_bits(reinterpret_cast<const Bytes&>(hit));
+    return lane_bits(hit);
 }
 
 // The first start at or after from where the pattern matches inside text[0, len); -1 if none.

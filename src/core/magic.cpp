@@ -818,7 +818,10 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
     LINE* curline = curwp->w_dotp;
     int curoff = curwp->w_doto;
     static NeededText need;
-    if (direct == FORWARD)
+    need.usable = false;
+    // In a UTF-8 locale the matcher reads characters (a letter with its combining marks, case
+    // partners of any script), which a search for bytes would not always find.
+    if (direct == FORWARD && !utf8::active)
         find_needed_text(need, mcptr);
     const LINE* looked_at = nullptr;  // the line last checked for the needed text
     for (;;) {

@@ -1,7 +1,9 @@
 // Display cost per keystroke on an 80x24 terminal: terminal operations and bytes sent for typing a
 // character in the middle of a line, moving the dot down a line without scrolling, and scrolling
-// the view by one line, in a 100,000-line buffer; then the time per keystroke for the same keys
-// in buffers of 100,000 and 1,000,000 lines (it should not grow with the buffer).
+// the view by one line, in a 100,000-line buffer; the bytes per keystroke and per page with the
+// screen split into two panes over a 1,000,000-line buffer (a page may cost one screenful at
+// most); then the time per keystroke for the same keys in buffers of 100,000 and 1,000,000 lines
+// (it should not grow with the buffer).
 //
 // Bytes are counted as a VT100-style terminal would receive them: a cursor move "ESC[r;cH", one
 // byte per character, "ESC[K" for erase to end of line, "ESC[7m"/"ESC[27m" for reverse video,
@@ -20,6 +22,7 @@
 #include "main.hpp"
 #include "shell.hpp"
 #include "term.hpp"
+#include "window.hpp"
 
 namespace {
 
@@ -196,6 +199,38 @@ int main()
         run(repeat(w.keys, rounds));
         double keys = static_cast<double>(rounds) * w.keys_per_unit;
         std::printf("%-32s %10.1f %10.1f\n", w.name, calls / keys, bytes / keys);
+    }
+
+    // Two panes over one big buffer: the lower one is split off and current; typing shows in
+    // both (they show the same lines), paging moves only the current one.
+    const Workload paned[] = {
+        {"type a character mid-line", "x\x08", 2},
+        {"next page, previous page", "\x16\x1a", 2},  // ^V, ^Z
+    };
+    std::printf("\nTwo panes, 80x24, 1000000-line buffer (one screenful is %d bytes)\n", 24 * 80);
+    std::printf("%-32s %10s %10s %10s\n", "keystroke", "TERM calls", "bytes", "max bytes");
+    for (const Workload& w : paned) {
+        start(1000000);
+        go_middle(1000000);
+        SPLITWIND(FALSE, 1);
+        UPDATE(TRUE);
+        install_counters();
+        run(w.keys);
+        long most = 0;
+        long total_calls = 0;
+        long total_bytes = 0;
+        for (int r = 0; r < rounds; ++r) {
+            for (std::size_t k = 0; k < w.keys.size(); ++k) {
+                calls = bytes = 0;
+                run(w.keys.substr(k, 1));
+                most = bytes > most ? bytes : most;
+                total_calls += calls;
+                total_bytes += bytes;
+            }
+        }
+        double keys = static_cast<double>(rounds) * w.keys_per_unit;
+        std::printf("%-32s %10.1f %10.1f %10ld\n", w.name, total_calls / keys, total_bytes / keys,
+                    most);
     }
 
     std::printf("\nTime per keystroke (command and update)\n");

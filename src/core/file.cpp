@@ -74,13 +74,14 @@ int read_lines(long& count, Place place)
     count = 0;
     int status;
     int nbytes;
-    while ((status = FFGETLINE(&nbytes)) == IO_OK) {
+    const char* text;
+    while ((status = ffnextline(&text, &nbytes)) == IO_OK) {
         LINE* lp = LALLOC(nbytes);
         if (lp == nullptr) {
             status = IO_NOMEM;
             break;
         }
-        std::memcpy(lp->l_text, fline, static_cast<std::size_t>(nbytes));
+        std::memcpy(lp->l_text, text, static_cast<std::size_t>(nbytes));
         place(lp);
         ++count;
     }

@@ -32,6 +32,8 @@ std::size_t read_pos = 0;     // next unread byte in file_buffer
 std::size_t read_len = 0;     // bytes in file_buffer
 bool read_failed = false;     // a read from the file failed
 bool failure_shown = false;   // a write failure of the open file has already been reported
+std::size_t write_used = 0;   // bytes of the file being written waiting in file_buffer
+bool write_failed = false;    // a write to the file being written failed
 int write_counter = 0;        // lines written until the next busy notice
 
 char reason_text[NSTRING];  // the message of unreadable_reason
@@ -84,6 +86,44 @@ bool refill()
     read_pos = 0;
     read_len = static_cast<std::size_t>(got);
     return true;
+}
+
+// Sends what waits in file_buffer to the file being written; false (and for good) on an error.
+bool flush_written()
+{
+    const char* at = file_buffer;
+    std::size_t left = write_used;
+    write_used = 0;
+    while (left > 0 && !write_failed) {
+        ssize_t put = write(fileno(ffp), at, left);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            write_failed = true;
+            break;
+        }
+        at += put;
+        left -= static_cast<std::size_t>(put);
+    }
+    return !write_failed;
+}
+
+// Adds n bytes to the file being written, through the cipher when cipher is set. Lines are
+// gathered in file_buffer and written a buffer at a time rather than through stdio.
+bool put_bytes(const char* bytes, std::size_t n, bool cipher)
+{
+    while (n > 0) {
+        if (write_used == sizeof(file_buffer) && !flush_written())
+            return false;
+        std::size_t take = std::min(n, sizeof(file_buffer) - write_used);
+        std::memcpy(file_buffer + write_used, bytes, take);
+        if (cipher)
+            CRYPT(file_buffer + write_used, static_cast<unsigned>(take));
+        write_used += take;
+        bytes += take;
+        n -= take;
+    }
+    return !write_failed;
 }
 
 }  // namespace
@@ -139,9 +179,10 @@ int ffwopen_fd(int fd)
         return IO_ERROR;
     }
     owner.release();  // the stream owns it now
-    setvbuf(ffp, file_buffer, _IOFBF, FILE_BUFFER_SIZE);
     fbusy = 2;
     failure_shown = false;
+    write_used = 0;
+    write_failed = false;
     return IO_OK;
 }
 
@@ -170,7 +211,14 @@ int FFCLOSE()
     }
     bool ok = true;
     if (fbusy == 2) {
-        ok = std::fflush(ffp) == 0 && !std::ferror(ffp);
+        // The last lines are still gathered here; their failure is a write failure.
+        if (!flush_written()) {
+            if (!failure_shown)
+                mlwrite("Write I/O error");
+            failure_shown = true;
+            ok = false;
+        }
+        ok = ok && std::fflush(ffp) == 0 && !std::ferror(ffp);
         // Only a regular file has a disk to flush to; a pipe or terminal answers EINVAL.
         if (ok && fsync(fileno(ffp)) == -1 && errno != EINVAL)
             ok = false;
@@ -186,6 +234,38 @@ int FFCLOSE()
             mlwrite("Error closing file");
         return IO_ERROR;
     }
+    return IO_OK;
+}
+
+int ffnextline(const char** text, int* nbytes)
+{
+    *text = fline;
+    *nbytes = 0;
+    if (eofflag)
+        return IO_EOF;
+    // Most lines lie whole in the bytes read ahead and are handed out where they are.
+    char* start = file_buffer + read_pos;
+    char* newline = read_pos < read_len
+                        ? static_cast<char*>(std::memchr(start, '\n', read_len - read_pos))
+                        : nullptr;
+    if (newline == nullptr) {
+        int status = FFGETLINE(nbytes);
+        *text = fline;
+        return status;
+    }
+    std::size_t used = static_cast<std::size_t>(newline - start);
+    read_pos += used + 1;
+    bool cr_before = used > 0 && start[used - 1] == '\r';
+    if (!line_end_known) {
+        fcrlf = cr_before;
+        line_end_known = true;
+    }
+    if (fcrlf && cr_before)
+        --used;
+    if (cryptflag)
+        CRYPT(start, static_cast<unsigned>(used));
+    *text = start;
+    *nbytes = static_cast<int>(used);
     return IO_OK;
 }
 
@@ -255,23 +335,17 @@ int FFGETLINE(int* nbytes)
 
 int FFPUTLINE(const char* buf, int nbuf)
 {
-    if (cryptflag) {
-        for (int i = 0; i < nbuf; ++i) {
-            char c = buf[i];
-            CRYPT(&c, 1);
-            putc_unlocked(c, ffp);
-        }
-    } else if (nbuf > 0) {
-        std::fwrite(buf, 1, static_cast<std::size_t>(nbuf), ffp);
-    }
+    bool ok = nbuf <= 0 || put_bytes(buf, static_cast<std::size_t>(nbuf), cryptflag != FALSE);
     if (lterm[0] != '\0')
-        std::fputs(lterm, ffp);
+        ok = put_bytes(lterm, std::strlen(lterm), false) && ok;
     else if (fcrlf)
-        std::fputs("\r\n", ffp);
+        ok = put_bytes("\r\n", 2, false) && ok;
+    else if (write_used < sizeof(file_buffer))
+        file_buffer[write_used++] = '\n';
     else
-        putc_unlocked('\n', ffp);
+        ok = put_bytes("\n", 1, false) && ok;
 
-    if (std::ferror(ffp)) {
+    if (!ok || write_failed) {
         if (!failure_shown)
             mlwrite("Write I/O error");
         failure_shown = true;

@@ -16,8 +16,8 @@ constexpr int IO_ERROR = 3;       // an I/O error; a message has been written
 constexpr int IO_NOMEM = 4;       // no memory for the line buffer
 constexpr int IO_RENAMEFAIL = 6;  // a safe save left the text under its temporary name
 
-constexpr int FILE_BUFFER_SIZE = 4096;  // stream buffer of every opened file
-constexpr int FLINE_START = 128;        // first size of the line buffer
+constexpr int FILE_BUFFER_SIZE = 1 << 17;  // stream buffer of every opened file
+constexpr int FLINE_START = 128;           // first size of the line buffer
 
 // Fixed message texts of the file layer.
 inline constexpr const char* msg_cannot_write = "Cannot open file for writing";
@@ -42,7 +42,10 @@ inline int fcrlf = FALSE;                   // reading: the first line end was C
 int FFCLOSE();  // flushes a written file to disk; IO_OK or IO_ERROR
 
 // Lines.
-[[nodiscard]] int FFGETLINE(int* nbytes);                // next line into fline
+[[nodiscard]] int FFGETLINE(int* nbytes);  // next line into fline
+// The next line as FFGETLINE returns it, but left where it was read when it lies whole in the
+// bytes read ahead (saving a copy); *text is valid until the next call.
+[[nodiscard]] int ffnextline(const char** text, int* nbytes);
 [[nodiscard]] int FFPUTLINE(const char* buf, int nbuf);  // one line and its terminator
 
 // TRUE when the file can be opened for reading (never waits on a FIFO, prints nothing).

@@ -1,8 +1,11 @@
-// Line storage: arenas of 1 MiB from malloc, found from a block's address through a map ordered by
-// arena address (a few levels deep even for a buffer of gigabytes). A block's size is never
-// stored while it is in use (its owner passes it back on release); a released block records its
-// size, which lets an arena whose last block goes walk its blocks and take them off the free lists.
+// Line storage: arenas of 1 MiB mapped from the system, found from a block's address through a map
+// ordered by arena address (a few levels deep even for a buffer of gigabytes). A block's size is
+// never stored while it is in use (its owner passes it back on release); a released block records
+// its size, which lets an arena whose last block goes walk its blocks and take them off the free
+// lists.
 #include "linepool.hpp"
+
+#include <sys/mman.h>
 
 #include <cassert>
 #include <cstdint>
@@ -59,7 +62,7 @@ LinePool::Arena* LinePool::arena_of(void* block)
 
 LinePool::~LinePool()
 {
-    for (auto& [start, arena] : arenas_) std::free(arena);
+    for (auto& [start, arena] : arenas_) munmap(arena, arena_size);
 }
 
 void* LinePool::allocate(std::size_t bytes)
@@ -118,19 +121,22 @@ void LinePool::release(void* block, std::size_t bytes)
     arenas_.erase(reinterpret_cast<std::uintptr_t>(arena));
     if (last_found_ == arena)
         last_found_ = nullptr;
-    std::free(arena);
+    munmap(arena, arena_size);
 }
 
 LinePool::Arena* LinePool::new_arena()
 {
-    void* memory = std::malloc(arena_size);
-    if (memory == nullptr)
+    // Mapped with its pages in place: a file being read fills every arena, and taking 256 pages in
+    // one call costs far less than a page fault for each.
+    void* memory = mmap(nullptr, arena_size, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (memory == MAP_FAILED)
         return nullptr;
     auto* arena = ::new (memory) Arena{0, sizeof(Arena)};
     try {
         arenas_.emplace(reinterpret_cast<std::uintptr_t>(memory), arena);
     } catch (const std::bad_alloc&) {
-        std::free(memory);
+        munmap(memory, arena_size);
         return nullptr;
     }
     return arena;

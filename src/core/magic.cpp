@@ -11,6 +11,7 @@
 #include "display.hpp"
 #include "globals.hpp"
 #include "search.hpp"
+#include "searchfast.hpp"
 #include "searchscan.hpp"
 #include "shell.hpp"
 #include "utf8.hpp"
@@ -746,6 +747,58 @@ int MCSTR()
     return TRUE;
 }
 
+namespace {
+
+// The text every match must hold, when every match lies inside one line: the longest run of
+// single literal characters of a pattern none of whose elements reads a line end. A line
+// without it holds no match, so a forward scan passes over it whole.
+struct NeededText
+{
+    unsigned char text[NPAT];
+    PlainFinder finder;
+    bool usable;
+};
+
+void find_needed_text(NeededText& need, const MC* mc)
+{
+    need.usable = false;
+    int best = 0;
+    int best_at = 0;
+    int run = 0;
+    const MC* first = mc;
+    for (; (mc->mc_type & MASKCL) != MCNIL; ++mc) {
+        switch (mc->mc_type & MASKCL) {
+            case LITCHAR:
+            case ANY:
+            case CCL:
+            case NCCL:
+                if (element_matches('\r', mc))
+                    return;
+                break;
+            case BOL:
+            case EOL:
+            case GRPBEG:
+            case GRPEND:
+                break;
+            default:
+                return;
+        }
+        run = mc->mc_type == LITCHAR ? run + 1 : 0;
+        if (run > best) {
+            best = run;
+            best_at = static_cast<int>(mc - first) - run + 1;
+        }
+    }
+    if (best == 0)
+        return;
+    for (int i = 0; i < best; ++i)
+        need.text[i] = static_cast<unsigned char>(first[best_at + i].u.lchar);
+    need.text[best] = '\0';
+    need.usable = plain_finder_setup(need.finder, need.text, mx.ct);
+}
+
+}  // namespace
+
 int MCSCANNER(int direct, int beg_or_end, int repeats)
 {
     static int longop_countdown = 0;
@@ -764,6 +817,13 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
     const long lead = reader != nullptr && (reader->mc_type & CLOSURE_1) ? reader - mcptr : -1;
     LINE* curline = curwp->w_dotp;
     int curoff = curwp->w_doto;
+    static NeededText need;
+    need.usable = false;
+    // In a UTF-8 locale the matcher reads characters (a letter with its combining marks, case
+    // partners of any script), which a search for bytes would not always find.
+    if (direct == FORWARD && !utf8::active)
+        find_needed_text(need, mcptr);
+    const LINE* looked_at = nullptr;  // the line last checked for the needed text
     for (;;) {
         // The boundary: forward, the end of the last line (or the header); backward, the start
         // of the first line.
@@ -776,6 +836,14 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
         if (--longop_countdown < 0) {
             longop_countdown = 100;
             LONGOP(TRUE);
+        }
+        if (direct == FORWARD && need.usable && curline != looked_at) {
+            looked_at = curline;
+            if (!plain_in_line(need.finder, curline)) {
+                curline = curline->l_fp;
+                curoff = 0;
+                continue;
+            }
         }
         // Positions whose next character cannot begin a match are stepped over at once, a
         // line at a time.

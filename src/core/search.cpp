@@ -14,6 +14,7 @@
 #include "main.hpp"
 #include "replace.hpp"
 #include "searchchars.hpp"
+#include "searchfast.hpp"
 #include "searchscan.hpp"
 #include "shell.hpp"
 
@@ -117,11 +118,25 @@ namespace search_detail {
 
 void make_case_tables(CaseTables& t)
 {
-    t.exact = (curwp->w_bufp->b_mode & MODE_EXACT) != 0;
-    for (int c = 0; c < 256; ++c) {
-        t.fold[c] = static_cast<unsigned char>(!t.exact && lowcase[c] != 0 ? lowcase[c] : c);
-        t.other[c] = static_cast<unsigned char>(ISLETTER(c) ? CHCASE(c) : c);
+    // Built again only when the mode or a case table has changed since the last scan: a
+    // replace scans once for every match.
+    static CaseTables made;
+    static unsigned char made_lower[256];
+    static unsigned char made_upper[256];
+    static bool valid = false;
+    const bool exact = (curwp->w_bufp->b_mode & MODE_EXACT) != 0;
+    if (!valid || made.exact != exact || std::memcmp(made_lower, lowcase, sizeof(lowcase)) != 0 ||
+        std::memcmp(made_upper, upcase, sizeof(upcase)) != 0) {
+        made.exact = exact;
+        for (int c = 0; c < 256; ++c) {
+            made.fold[c] = static_cast<unsigned char>(!exact && lowcase[c] != 0 ? lowcase[c] : c);
+            made.other[c] = static_cast<unsigned char>(ISLETTER(c) ? CHCASE(c) : c);
+        }
+        std::memcpy(made_lower, lowcase, sizeof(lowcase));
+        std::memcpy(made_upper, upcase, sizeof(upcase));
+        valid = true;
     }
+    t = made;
 }
 
 void put_dot(LINE* lp, int off)
@@ -246,31 +261,42 @@ int SCANNER(int direct, int beg_or_end, int repeats)
     LINE* curline = curwp->w_dotp;
     int curoff = curwp->w_doto;
     int jump = patlenadd;
+    PlainFinder finder;
+    const bool quick = direct == FORWARD && plain_finder_setup(finder, patptr, ct);
     for (;;) {
-        if (fbound(jump, curline, curoff, direct, header))
-            return FALSE;
-        // Compare the whole pattern from the candidate, in the scan direction.
         LINE* scanline = curline;
         int scanoff = curoff;
-        const unsigned char* p = patptr;
-        if (direct == FORWARD) {
-            while (*p != '\0') {
-                int c = next_forward(scanline, scanoff, header);
-                if (c == NOCHAR || fold[c] != fold[*p])
-                    break;
-                ++p;
-            }
+        if (quick) {
+            if (!plain_find_forward(finder, curline, curoff, header))
+                return FALSE;
+            scanline = curline;
+            scanoff = curoff + finder.len;
         } else {
-            while (*p != '\0') {
-                int c = next_backward(scanline, scanoff, header);
-                if (c == NOCHAR || fold[c] != fold[*p])
-                    break;
-                ++p;
+            if (fbound(jump, curline, curoff, direct, header))
+                return FALSE;
+            // Compare the whole pattern from the candidate, in the scan direction.
+            scanline = curline;
+            scanoff = curoff;
+            const unsigned char* p = patptr;
+            if (direct == FORWARD) {
+                while (*p != '\0') {
+                    int c = next_forward(scanline, scanoff, header);
+                    if (c == NOCHAR || fold[c] != fold[*p])
+                        break;
+                    ++p;
+                }
+            } else {
+                while (*p != '\0') {
+                    int c = next_backward(scanline, scanoff, header);
+                    if (c == NOCHAR || fold[c] != fold[*p])
+                        break;
+                    ++p;
+                }
             }
-        }
-        if (*p != '\0') {
-            jump = failjump;
-            continue;
+            if (*p != '\0') {
+                jump = failjump;
+                continue;
+            }
         }
         // A whole match: the scan ran from one end of it to the other.
         LINE* begline = direct == FORWARD ? curline : scanline;

@@ -189,17 +189,21 @@ TEST_F(Files, FullFileSystemLeavesOriginalAndBufferChanged)
         GTEST_SKIP() << "needs a small file system to fill: " << tmpfs.why();
 
     Lines big(4000, std::string(60, 'z'));  // 244 KB: more than the file system holds
+    // 98 KB: still too much, but less than is gathered before a write, so it fails on closing
+    Lines medium(1600, std::string(60, 'z'));
     struct Case
     {
         const char* name;
         int safe;
         const char* mode;
         bool existing;
+        const Lines& text;
     };
     const Case cases[] = {
-        {"safe save over an existing file", TRUE, "w", true},
-        {"append to an existing file", TRUE, "a", true},
-        {"new file", TRUE, "w", false},
+        {"safe save over an existing file", TRUE, "w", true, big},
+        {"append to an existing file", TRUE, "a", true, big},
+        {"new file", TRUE, "w", false, big},
+        {"text that fails only when the file is closed", TRUE, "w", true, medium},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,7 +212,7 @@ TEST_F(Files, FullFileSystemLeavesOriginalAndBufferChanged)
         if (c.existing)
             write_bytes(file, "original\n");
         ssave = c.safe;
-        edited(big, file);
+        edited(c.text, file);
         take_messages();
         EXPECT_EQ(WRITEOUT(file.c_str(), c.mode), FALSE);
         Lines shown = take_messages();

@@ -26,15 +26,31 @@ struct ReadResult
     int end_status = IO_EOF;
 };
 
-ReadResult read_all(const std::string& file)
+// How lines are taken: FFGETLINE copies each into fline; ffnextline (what buffers are read with)
+// leaves a line where it was read when it can; alternating mixes the two on one file.
+enum class Take
+{
+    copied,
+    in_place,
+    alternating
+};
+
+ReadResult read_all(const std::string& file, Take take = Take::copied)
 {
     ReadResult result;
     EXPECT_EQ(FFROPEN(file.c_str()), IO_OK);
     int n;
     int status;
-    while ((status = FFGETLINE(&n)) == IO_OK) {
-        EXPECT_EQ(fline[n], '\0');
-        result.lines.emplace_back(fline, n);
+    for (bool copy = take != Take::in_place;; copy = take == Take::alternating ? !copy : copy) {
+        const char* text = fline;
+        status = copy ? FFGETLINE(&n) : ffnextline(&text, &n);
+        if (status != IO_OK)
+            break;
+        if (copy) {
+            text = fline;
+            EXPECT_EQ(fline[n], '\0');
+        }
+        result.lines.emplace_back(text, n);
     }
     result.end_status = status;
     result.crlf = fcrlf;
@@ -98,15 +114,55 @@ TEST_F(FileIo, BytesBecomeLinesByTheFirstLineEnd)
         {"Latin-1 bytes", "caf\xe9\n\xff\xfe\n", {"caf\xe9", "\xff\xfe"}, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string file = dir / "f";
-        write_bytes(file, c.bytes);
-        ReadResult got = read_all(file);
-        EXPECT_EQ(got.lines, c.lines);
-        EXPECT_EQ(got.crlf, c.crlf);
-        EXPECT_EQ(got.end_status, IO_EOF);
+        for (Take take : {Take::copied, Take::in_place, Take::alternating}) {
+            SCOPED_TRACE(std::string(c.name) + ", way " + std::to_string(static_cast<int>(take)));
+            std::string file = dir / "f";
+            write_bytes(file, c.bytes);
+            ReadResult got = read_all(file, take);
+            EXPECT_EQ(got.lines, c.lines);
+            EXPECT_EQ(got.crlf, c.crlf);
+            EXPECT_EQ(got.end_status, IO_EOF);
+        }
     }
     EXPECT_EQ(fbusy, 0);
+}
+
+// Lines of every length up to several read-aheads, so that line ends, CRs before them and
+// whole lines fall on and across the edges of what is read at a time, plain and ciphered.
+TEST_F(FileIo, LinesAcrossReadAheadEdgesComeOutWhole)
+{
+    std::vector<std::string> lines;
+    std::size_t total = 0;
+    for (std::size_t i = 0; total < 3 * FILE_BUFFER_SIZE + 1000; ++i) {
+        std::size_t length = (i * 7919) % 3001 + (i % 97 == 0 ? FILE_BUFFER_SIZE + 5 : 0);
+        std::string line(length, 'a');
+        for (std::size_t k = 0; k < length; k += 13)
+            line[k] = static_cast<char>('a' + (i + k) % 26);
+        if (i % 5 == 1 && length > 0)
+            line.back() = '\r';  // data in an LF file, or before the line end
+        total += length + 2;
+        lines.push_back(line);
+    }
+    for (bool crlf : {false, true}) {
+        for (bool cipher : {false, true}) {
+            for (Take take : {Take::copied, Take::in_place, Take::alternating}) {
+                SCOPED_TRACE(std::string(crlf ? "CR LF" : "LF") + (cipher ? ", ciphered" : "") +
+                             ", way " + std::to_string(static_cast<int>(take)));
+                std::string file = dir / "edges";
+                cryptflag = cipher ? TRUE : FALSE;
+                CRYPT(nullptr, 0);
+                write_all(file, lines, crlf);
+                CRYPT(nullptr, 0);
+                ReadResult got = read_all(file, take);
+                cryptflag = FALSE;
+                EXPECT_EQ(got.crlf, crlf);
+                EXPECT_EQ(got.end_status, IO_EOF);
+                ASSERT_EQ(got.lines.size(), lines.size());
+                for (std::size_t i = 0; i < lines.size(); ++i)
+                    ASSERT_TRUE(got.lines[i] == lines[i]) << "line " << i;
+            }
+        }
+    }
 }
 
 TEST_F(FileIo, MillionByteLineReadsWhole)

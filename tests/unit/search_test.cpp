@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "char.hpp"
 #include "editor_fixture.hpp"
 #include "globals.hpp"
+#include "searchfast.hpp"
 
 namespace {
 
@@ -485,68 +487,204 @@ long whole_offset(LINE* lp, int off)
 // failures) against wrong answers.
 TEST_F(SearchTest, MagicSearchAgreesWithAReferenceEngine)
 {
-    std::mt19937 random(12345);
-    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    int compared = 0;
-    for (int round = 0; round < 4000; ++round) {
-        std::vector<std::string> lines(static_cast<std::size_t>(1 + pick(3)));
-        for (std::string& line : lines)
-            for (int i = pick(9); i > 0; --i) line += "abcAB"[pick(5)];
-        const RandomPattern rp = make_pattern(random);
-        const bool exact = pick(2) == 0;
-        const int dir = pick(2) == 0 ? FORWARD : REVERSE;
-        std::string whole;
-        for (const std::string& line : lines) whole += line + '\r';
+    // Small texts try every corner; texts of more and longer lines also take the forward scan
+    // past lines that lack the text every match needs.
+    struct Size
+    {
+        int rounds;
+        int most_lines;
+        int most_length;
+        int least_compared;
+    };
+    for (const Size size : {Size{4000, 3, 9, 1500}, Size{800, 12, 40, 400}}) {
+        std::mt19937 random(12345);
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        int compared = 0;
+        for (int round = 0; round < size.rounds; ++round) {
+            std::vector<std::string> lines(static_cast<std::size_t>(1 + pick(size.most_lines)));
+            for (std::string& line : lines) {
+                // Bigger texts have lines without a "c", which patterns needing one pass over.
+                const int letters = size.most_lines > 3 && pick(2) == 0 ? 4 : 5;
+                for (int i = pick(size.most_length); i > 0; --i) line += "abABc"[pick(letters)];
+            }
+            const RandomPattern rp = make_pattern(random);
+            const bool exact = pick(2) == 0;
+            const int dir = pick(2) == 0 ? FORWARD : REVERSE;
+            std::string whole;
+            for (const std::string& line : lines) whole += line + '\r';
 
-        set_text(lines);
-        curbp->b_mode = MODE_MAGIC | (exact ? MODE_EXACT : 0);
-        SETSEARCH(rp.ours.c_str());
-        put_dot_at(dir == FORWARD ? Pos{0, 0} : Pos{-1, 0});
-        int status = hunt(dir);
-        SCOPED_TRACE("pattern " + rp.forward + " text " + whole + (exact ? " exact" : " folded") +
-                     (dir == FORWARD ? " forward" : " backward"));
+            set_text(lines);
+            curbp->b_mode = MODE_MAGIC | (exact ? MODE_EXACT : 0);
+            SETSEARCH(rp.ours.c_str());
+            put_dot_at(dir == FORWARD ? Pos{0, 0} : Pos{-1, 0});
+            int status = hunt(dir);
+            SCOPED_TRACE("pattern " + rp.forward + " text " + whole +
+                         (exact ? " exact" : " folded") +
+                         (dir == FORWARD ? " forward" : " backward"));
 
-        // Backward, the reversed expression is matched forward on the reversed text.
-        const std::string subject =
-            dir == FORWARD ? whole : std::string(whole.rbegin(), whole.rend());
-        std::regex reference(dir == FORWARD ? rp.forward : rp.reversed,
-                             std::regex::ECMAScript | std::regex::multiline |
-                                 (exact ? std::regex::ECMAScript : std::regex::icase));
-        // Going forward the pattern scanner never starts at the end of the last line (the
-        // plain scanner may); going backward neither ends a match at the start of the buffer.
-        const auto last_start = magical && dir == FORWARD ? subject.cend() - 1 : subject.cend();
-        std::smatch found;
-        bool expect = false;
-        long at_offset = 0;
-        for (auto at = subject.cbegin(); at < last_start; ++at) {
-            auto flags = std::regex_constants::match_continuous;
-            if (at != subject.cbegin())
-                flags |= std::regex_constants::match_prev_avail;
-            if (std::regex_search(at, subject.cend(), found, reference, flags)) {
-                expect = true;
-                at_offset = at - subject.cbegin();
-                break;
+            // Backward, the reversed expression is matched forward on the reversed text.
+            const std::string subject =
+                dir == FORWARD ? whole : std::string(whole.rbegin(), whole.rend());
+            std::regex reference(dir == FORWARD ? rp.forward : rp.reversed,
+                                 std::regex::ECMAScript | std::regex::multiline |
+                                     (exact ? std::regex::ECMAScript : std::regex::icase));
+            // Going forward the pattern scanner never starts at the end of the last line (the
+            // plain scanner may); going backward neither ends a match at the start of the buffer.
+            const auto last_start = magical && dir == FORWARD ? subject.cend() - 1 : subject.cend();
+            std::smatch found;
+            bool expect = false;
+            long at_offset = 0;
+            for (auto at = subject.cbegin(); at < last_start; ++at) {
+                auto flags = std::regex_constants::match_continuous;
+                if (at != subject.cbegin())
+                    flags |= std::regex_constants::match_prev_avail;
+                if (std::regex_search(at, subject.cend(), found, reference, flags)) {
+                    expect = true;
+                    at_offset = at - subject.cbegin();
+                    break;
+                }
+            }
+            ASSERT_EQ(status == TRUE, expect);
+            if (!expect)
+                continue;
+            ++compared;
+            std::string text = found.str(0);
+            std::string group = rp.grouped && found[1].matched ? found.str(1) : "";
+            long start = at_offset;
+            if (dir == REVERSE) {
+                text.assign(text.rbegin(), text.rend());
+                group.assign(group.rbegin(), group.rend());
+                start =
+                    static_cast<long>(whole.size()) - at_offset - static_cast<long>(text.size());
+            }
+            ASSERT_EQ(std::string(patmatch), text);
+            ASSERT_EQ(whole_offset(matchline, matchoff), start);
+            if (rp.grouped && found[1].matched) {
+                ASSERT_EQ(std::string(grpmatch[1]), group);
             }
         }
-        ASSERT_EQ(status == TRUE, expect);
-        if (!expect)
-            continue;
-        ++compared;
-        std::string text = found.str(0);
-        std::string group = rp.grouped && found[1].matched ? found.str(1) : "";
-        long start = at_offset;
-        if (dir == REVERSE) {
-            text.assign(text.rbegin(), text.rend());
-            group.assign(group.rbegin(), group.rend());
-            start = static_cast<long>(whole.size()) - at_offset - static_cast<long>(text.size());
-        }
-        ASSERT_EQ(std::string(patmatch), text);
-        ASSERT_EQ(whole_offset(matchline, matchoff), start);
-        if (rp.grouped && found[1].matched) {
-            ASSERT_EQ(std::string(grpmatch[1]), group);
-        }
+        EXPECT_GT(compared, size.least_compared);
     }
-    EXPECT_GT(compared, 1500);
 }
 
 }  // namespace
+
+namespace {
+
+// The first match of pattern in whole ('\r' between lines) at or after from, comparing
+// characters as the scan does; -1 when there is none.
+long first_plain_match(const std::string& whole, const std::string& pattern, long from, bool exact)
+{
+    auto fold = [&](char c) {
+        auto u = static_cast<unsigned char>(c);
+        return !exact && lowcase[u] != 0 ? lowcase[u] : u;
+    };
+    for (long at = from; at + static_cast<long>(pattern.size()) <= static_cast<long>(whole.size());
+         ++at) {
+        std::size_t j = 0;
+        while (j < pattern.size() &&
+               fold(whole[static_cast<std::size_t>(at) + j]) == fold(pattern[j]))
+            ++j;
+        if (j == pattern.size())
+            return at;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// Forward plain searches over lines long and short, from every kind of starting place, with
+// repeat counts, against a plain left-to-right comparison: the long lines take the scan that
+// looks at sixteen places at once, a line end in the pattern the jump-table scan.
+TEST_F(SearchTest, PlainForwardSearchFindsTheLeftmostMatch)
+{
+    std::mt19937 random(2718);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const std::string alphabet = "abAB \xe9\xc9\r";  // a CR byte inside a line is data
+    int found_count = 0;
+    for (int round = 0; round < 6000; ++round) {
+        std::vector<std::string> lines(static_cast<std::size_t>(1 + pick(4)));
+        for (std::string& line : lines)
+            for (int i = pick(round % 3 == 0 ? 80 : 12); i > 0; --i)
+                line += alphabet[static_cast<std::size_t>(pick(pick(4) == 0 ? 8 : 5))];
+        std::string pattern;
+        for (int i = 1 + pick(3); i > 0; --i) pattern += "abAB\r"[pick(pick(6) == 0 ? 5 : 4)];
+        const bool exact = pick(2) == 0;
+        const int repeats = 1 + pick(3);
+        const int start_line = pick(static_cast<int>(lines.size()) + 1) - 1;  // -1: the header
+        const int start_off =
+            start_line < 0
+                ? 0
+                : pick(static_cast<int>(lines[static_cast<std::size_t>(start_line)].size()) + 1);
+
+        std::string whole;
+        for (const std::string& line : lines) whole += line + '\r';
+        long from = start_line < 0 ? static_cast<long>(whole.size()) : 0;
+        for (int i = 0; i < start_line; ++i)
+            from += static_cast<long>(lines[static_cast<std::size_t>(i)].size()) + 1;
+        from += start_line < 0 ? 0 : start_off;
+        long expect = -1;
+        for (int r = 0; r < repeats; ++r) {
+            expect = first_plain_match(whole, pattern, from, exact);
+            if (expect < 0)
+                break;
+            from = expect + static_cast<long>(pattern.size());
+        }
+
+        set_text(lines);
+        curbp->b_mode = exact ? MODE_EXACT : 0;
+        SETSEARCH(pattern.c_str());
+        put_dot_at({start_line, start_off});
+        SCOPED_TRACE("round " + std::to_string(round) + " pattern " + pattern +
+                     (exact ? " exact" : ""));
+        int status = hunt(FORWARD, repeats);
+        ASSERT_EQ(status == TRUE, expect >= 0);
+        if (expect < 0)
+            continue;
+        ++found_count;
+        ASSERT_EQ(whole_offset(matchline, matchoff), expect);
+        ASSERT_EQ(whole_offset(curwp->w_dotp, curwp->w_doto),
+                  expect + static_cast<long>(pattern.size()))
+            << "the dot goes after the match";
+        ASSERT_EQ(std::string(patmatch),
+                  whole.substr(static_cast<std::size_t>(expect), pattern.size()));
+    }
+    EXPECT_GT(found_count, 1000);
+}
+
+// With case tables under which a character equals one that is not its case partner, the scan
+// of sixteen places at once would look for the wrong characters: it is not used.
+TEST_F(SearchTest, ChangedCaseTablesKeepTheJumpTableScan)
+{
+    using namespace search_detail;
+    CaseTables ct;
+    make_case_tables(ct);
+    search_detail::PlainFinder finder;
+    const auto* plain = reinterpret_cast<const unsigned char*>("abc");
+    const auto* with_line_end = reinterpret_cast<const unsigned char*>("ab\rc");
+    EXPECT_TRUE(plain_finder_setup(finder, plain, ct));
+    EXPECT_FALSE(plain_finder_setup(finder, with_line_end, ct));
+    ct.fold[static_cast<unsigned char>('x')] = ct.fold[static_cast<unsigned char>('b')];
+    EXPECT_FALSE(plain_finder_setup(finder, plain, ct));
+}
+
+// The case rule of a search is the one in force when it runs, also right after a change of the
+// case tables ($lowercase-style changes) between two searches.
+TEST_F(SearchTest, CaseTableChangesTakeEffectAtTheNextSearch)
+{
+    set_text({"xb"});
+    SETSEARCH("ab");
+    const char saved[2] = {static_cast<char>(lowcase[static_cast<unsigned char>('x')]), '\0'};
+    struct Step
+    {
+        const char* lower_of_x;  // what lowcase['x'] is set to before the search
+        bool found;
+    };
+    const Step steps[] = {{saved, false}, {"A", true}, {saved, false}};
+    for (const Step& step : steps) {
+        SETLOWER("x", step.lower_of_x);
+        put_dot_at({0, 0});
+        EXPECT_EQ(hunt(FORWARD) == TRUE, step.found) << "x folding to " << step.lower_of_x;
+    }
+    SETLOWER("x", saved);
+}

@@ -1,0 +1,171 @@
+// Quick plain forward search: candidates are the positions whose character and the one
+// len - 1 further on can start and end a match, found sixteen at a time with vector compares;
+// each is then compared in full under the case rule.
+#include "searchfast.hpp"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "shell.hpp"
+
+namespace search_detail {
+
+namespace {
+
+bool matches_at(const PlainFinder& f, const unsigned char* text)
+{
+    for (int j = 0; j < f.len; ++j)
+        if (f.fold[text[j]] != f.fold[f.pat[j]])
+            return false;
+    return true;
+}
+
+// One bit for each lane of a compare result, lane 0 in bit 0.
+template <typename Lanes>
+unsigned lane_bits(const Lanes& hit)
+{
+    static_assert(sizeof(Lanes) == 16);
+    std::uint64_t words[2];
+    std::memcpy(words, &hit, sizeof(words));
+    auto gather = [](std::uint64_t w) {
+        return static_cast<unsigned>((((w >> 7) & 0x0101010101010101ULL) * 0x0102040810204080ULL) >>
+                                     56);
+    };
+    return gather(words[0]) | gather(words[1]) << 8;
+}
+
+// The candidates among the sixteen starts from text: their first and last characters fit.
+unsigned candidates(const PlainFinder& f, const unsigned char* text)
+{
+    Bytes a;
+    Bytes b;
+    std::memcpy(&a, text, sizeof(a));
+    std::memcpy(&b, text + f.len - 1, sizeof(b));
+    auto hit = ((a == f.first0) | (a == f.first1)) & ((b == f.last0) | (b == f.last1));
+    return lane_bits(hit);
+}
+
+// The first start at or after from where the pattern matches inside text[0, len); -1 if none.
+int find_in_line(const PlainFinder& f, const unsigned char* text, int from, int len)
+{
+    const int last_start = len - f.len;
+    int i = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (i + 15 <= last_start) {
+            for (;; i += 16) {
+                unsigned bits;
+                int base = i;
+                if (i + 15 <= last_start) {
+                    bits = candidates(f, text + i);
+                } else {
+                    if (i > last_start)
+                        break;
+                    // The last starts: a block that ends at the last one, without those done.
+                    base = last_start - 15;
+                    bits = candidates(f, text + base) & (0xFFFFu << (i - base));
+                }
+                for (; bits != 0; bits &= bits - 1) {
+                    int at = base + std::countr_zero(bits);
+                    if (matches_at(f, text + at))
+                        return at;
+                }
+                if (base != i)
+                    break;
+            }
+            return -1;
+        }
+    }
+    for (; i <= last_start; ++i)
+        if ((text[i] == f.first[0] || text[i] == f.first[1]) && matches_at(f, text + i))
+            return i;
+    return -1;
+}
+
+// Whether the quick scan gives the jump-table scan's result for pat under ct.
+bool quick_scan_agrees(const unsigned char* pat, int len, const CaseTables& ct)
+{
+    // How many characters compare equal to each folded value.
+    int class_size[256] = {};
+    for (int c = 0; c < 256; ++c) ++class_size[ct.fold[c]];
+    for (int j = 0; j < len; ++j) {
+        unsigned char p = pat[j];
+        unsigned char partner = ct.other[p];
+        // The jump tables give a character and its case partner the same jump: the scans agree
+        // when nothing but those two equals p, and the partnership goes both ways.
+        if (p == '\r' || ct.other[partner] != p || ct.fold['\r'] == ct.fold[p])
+            return false;
+        int allowed = partner != p && ct.fold[partner] == ct.fold[p] ? 2 : 1;
+        if (class_size[ct.fold[p]] != allowed)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool plain_finder_setup(PlainFinder& f, const unsigned char* pat, const CaseTables& ct)
+{
+    // A replace sets up once for every match: the answer for the same pattern and tables is kept.
+    static unsigned char last_pat[NPAT];
+    static CaseTables last_ct;
+    static bool last_answer = false;
+    static bool valid = false;
+    std::size_t len = std::strlen(reinterpret_cast<const char*>(pat));
+    if (len == 0 || len >= NPAT)
+        return false;
+    if (!valid || std::memcmp(last_pat, pat, len + 1) != 0 ||
+        std::memcmp(last_ct.fold, ct.fold, sizeof(ct.fold)) != 0 ||
+        std::memcmp(last_ct.other, ct.other, sizeof(ct.other)) != 0) {
+        last_answer = quick_scan_agrees(pat, static_cast<int>(len), ct);
+        std::memcpy(last_pat, pat, len + 1);
+        last_ct = ct;
+        valid = true;
+    }
+    if (!last_answer)
+        return false;
+    auto partner_or_self = [&](unsigned char p) {
+        return ct.fold[ct.other[p]] == ct.fold[p] ? ct.other[p] : p;
+    };
+    f.pat = pat;
+    f.fold = ct.fold;
+    f.len = static_cast<int>(len);
+    f.first[0] = pat[0];
+    f.first[1] = partner_or_self(pat[0]);
+    f.last[0] = pat[len - 1];
+    f.last[1] = partner_or_self(pat[len - 1]);
+    for (int i = 0; i < 16; ++i) {
+        f.first0[i] = f.first[0];
+        f.first1[i] = f.first[1];
+        f.last0[i] = f.last[0];
+        f.last1[i] = f.last[1];
+    }
+    return true;
+}
+
+bool plain_in_line(const PlainFinder& f, const LINE* lp)
+{
+    return find_in_line(f, reinterpret_cast<const unsigned char*>(lp->l_text), 0, lp->l_used) >= 0;
+}
+
+bool plain_find_forward(const PlainFinder& f, LINE*& lp, int& off, const LINE* header)
+{
+    unsigned lines = 0;
+    while (lp != header) {
+        int at =
+            find_in_line(f, reinterpret_cast<const unsigned char*>(lp->l_text), off, lp->l_used);
+        if (at >= 0) {
+            off = at;
+            return true;
+        }
+        lp = lp->l_fp;
+        off = 0;
+        // The scan walks the list in order: ask for the line after next early.
+        __builtin_prefetch(lp->l_fp);
+        if ((++lines & 0xFFF) == 0)
+            LONGOP(TRUE);
+    }
+    return false;
+}
+
+}  // namespace search_detail

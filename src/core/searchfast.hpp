@@ -1,0 +1,36 @@
+// The quick way to the next forward match of a plain pattern. Most searches are for a few
+// characters of one line: then every line can be scanned on its own, sixteen positions at a time
+// for the two ends of the pattern, and the result is the leftmost match, as the jump-table scan
+// finds it. Patterns for which the two could differ (a line end in the pattern, or case tables
+// under which a character equals one that is not its case partner) keep the jump-table scan.
+#pragma once
+
+#include "records.hpp"
+#include "searchscan.hpp"
+
+namespace search_detail {
+
+using Bytes = unsigned char __attribute__((vector_size(16)));
+
+struct PlainFinder
+{
+    const unsigned char* pat;   // the pattern, NUL-terminated
+    const unsigned char* fold;  // the case rule of the scan
+    int len;                    // its length
+    unsigned char first[2];     // the characters a match can start with
+    unsigned char last[2];      // and end with
+    Bytes first0, first1;       // each of them in all sixteen lanes
+    Bytes last0, last1;
+};
+
+// Prepares f for pat under ct; false when the quick scan is not the same as the jump-table one.
+bool plain_finder_setup(PlainFinder& f, const unsigned char* pat, const CaseTables& ct);
+
+// Whether the pattern occurs anywhere in the line's text.
+bool plain_in_line(const PlainFinder& f, const LINE* lp);
+
+// Moves (lp, off) to the start of the first match at or after it; false at the end of the buffer
+// (the header line) with no match.
+bool plain_find_forward(const PlainFinder& f, LINE*& lp, int& off, const LINE* header);
+
+}  // namespace search_detail

@@ -210,8 +210,7 @@ void DCLINE(int argc, char** argv, int /*firstflag*/)
                     break;
                 case 's':
                     opt.searchflag = TRUE;
-                    BYTECOPY(pat, value, NPAT - 1);
-                    SETJTABLE();
+                    set_pattern(value);
                     break;
                 case 'v':
                     opt.viewflag = TRUE;

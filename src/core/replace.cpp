@@ -226,10 +226,10 @@ int REPLACES(int kind, int f, int n)
         return RDONLY();
     if (f && n < 0)
         return FALSE;
-    int status = READPATTERN(kind ? "Query replace " : "Replace ", pat, TRUE);
+    int status = READPATTERN(kind ? "Query replace " : "Replace ", TRUE);
     if (status != TRUE)
         return status;
-    status = READPATTERN("with ", rpat, FALSE);
+    status = READPATTERN("with ", FALSE);
     if (status == ABORT)
         return status;
     if (status == FALSE)

@@ -24,6 +24,7 @@
 #include "line.hpp"
 #include "lock.hpp"
 #include "menu.hpp"
+#include "msgline.hpp"
 #include "paste.hpp"
 #include "random.hpp"
 #include "scope.hpp"
@@ -233,6 +234,13 @@ void DCLINE(int argc, char** argv, int /*firstflag*/)
         opt.startflag = TRUE;
     if (!opt.startflag)
         STARTUP("");
+    // The report of a failed start-up file goes into the message history at once: reading the
+    // first file and the messages after it would write over it before the history is shown.
+    // The line is cleared, so that the history does not get it twice.
+    if (exec_error) {
+        ml_push_history();
+        MLFERASE();
+    }
 
     BUFFER* bp = BFIND(mainbuf, FALSE, 0);
     if (opt.firstbp != nullptr && !buffer_exists(opt.firstbp))

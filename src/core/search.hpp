@@ -49,7 +49,7 @@ inline int deltaf[256];                 // forward jump table, by byte value
 inline int deltab[256];                 // backward jump table
 inline int lastchfjump = 0;             // forward jump after a failed candidate
 inline int lastchbjump = 0;             // backward jump after a failed candidate
-inline int patlenadd = 0;               // pattern length - 1
+inline int patlenadd = -1;              // pattern length - 1 (the tables start as the empty one's)
 inline int matchlen = 0;                // length of the latest match
 inline LINE* matchline = nullptr;       // leftmost character of the latest match
 inline int matchoff = 0;                //

@@ -474,6 +474,8 @@ int WRITEOUT(const char* fn, const char* mode)
         std::string report = "[Wrote " + std::to_string(count) + lines_word(count);
         if (finish_save(target) != IO_OK) {
             report += ", saved as " + target.temp;
+            if (!target.backup.empty())
+                report += ", original kept in " + target.backup;
             status = IO_RENAMEFAIL;
         }
         report += "]";

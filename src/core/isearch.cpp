@@ -124,7 +124,6 @@ void REEAT(int c)
 
 int SCANMORE(int dir)
 {
-    SETJTABLE();
     int status = SCANNER(dir, dir == REVERSE ? PTBEG : PTEND, 1);
     if (status != TRUE)
         term.t_beep();
@@ -197,16 +196,13 @@ int ISEARCH(int direct)
         bool start_over = false;
         while (!start_over) {
             int c = GET_CHAR();
-            if (c == isterm) {
-                SETJTABLE();
+            if (c == isterm)
                 return TRUE;
-            }
             if (c == abortc) {
                 curwp->w_dotp = start_line;
                 curwp->w_doto = start_off;
                 curwp->w_flag |= WIN_MOVE;
                 UPDATE(FALSE);
-                SETJTABLE();
                 return FALSE;
             }
             bool add = false;
@@ -220,13 +216,17 @@ int ISEARCH(int direct)
             if (add) {
                 if (cpos >= NPAT - 1) {
                     mlwrite("? Search string too long");
-                    BYTECOPY(pat, pat_save, NPAT - 1);
-                    SETJTABLE();
+                    set_pattern(pat_save);
                     return FALSE;
                 }
                 const int ch = ec & 0xFF;
-                pat[cpos++] = static_cast<char>(ch);
-                pat[cpos] = '\0';
+                // What was typed so far is pat's first cpos characters (none at the start,
+                // when pat still holds the old pattern).
+                char typed[NPAT];
+                std::memcpy(typed, pat, static_cast<std::size_t>(cpos));
+                typed[cpos++] = static_cast<char>(ch);
+                typed[cpos] = '\0';
+                set_pattern(typed);
                 term.t_setfor(gfcolor);
                 term.t_setback(gbcolor);
                 col = ECHOCHAR(ch, col);
@@ -260,8 +260,7 @@ int ISEARCH(int direct)
                 curwp->w_doto = start_off;
                 curwp->w_flag |= WIN_MOVE;
                 direct = init_direction;
-                BYTECOPY(pat, pat_save, NPAT - 1);
-                SETJTABLE();
+                set_pattern(pat_save);
                 cmd_reexecute = 0;
                 start_over = true;
                 continue;

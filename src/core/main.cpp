@@ -24,6 +24,7 @@
 #include "line.hpp"
 #include "lock.hpp"
 #include "menu.hpp"
+#include "msgline.hpp"
 #include "paste.hpp"
 #include "random.hpp"
 #include "scope.hpp"
@@ -210,8 +211,7 @@ void DCLINE(int argc, char** argv, int /*firstflag*/)
                     break;
                 case 's':
                     opt.searchflag = TRUE;
-                    BYTECOPY(pat, value, NPAT - 1);
-                    SETJTABLE();
+                    set_pattern(value);
                     break;
                 case 'v':
                     opt.viewflag = TRUE;
@@ -234,6 +234,13 @@ void DCLINE(int argc, char** argv, int /*firstflag*/)
         opt.startflag = TRUE;
     if (!opt.startflag)
         STARTUP("");
+    // The report of a failed start-up file goes into the message history at once: reading the
+    // first file and the messages after it would write over it before the history is shown.
+    // The line is cleared, so that the history does not get it twice.
+    if (exec_error) {
+        ml_push_history();
+        MLFERASE();
+    }
 
     BUFFER* bp = BFIND(mainbuf, FALSE, 0);
     if (opt.firstbp != nullptr && !buffer_exists(opt.firstbp))

@@ -105,8 +105,8 @@ void move_dot(long n, int dir)
     put_dot(lp, off);
 }
 
-// A place in the buffer kept valid across a replacement after it on its own line (which may
-// move the line in memory): it is found again through the line before it.
+// The starting place, kept valid across a replacement on its own line (which may move the line
+// in memory): it is found again through the line before it, and is then the start of the line.
 struct KeptPlace
 {
     LINE* line;
@@ -116,10 +116,10 @@ struct KeptPlace
     void prepare(const LINE* changed) { before = changed == line ? line->l_bp : nullptr; }
     void restore()
     {
-        if (before != nullptr)
+        if (before != nullptr) {
             line = before->l_fp;
-        if (off > line->l_used)
-            off = line->l_used;
+            off = 0;
+        }
         before = nullptr;
     }
 };
@@ -226,10 +226,10 @@ int REPLACES(int kind, int f, int n)
         return RDONLY();
     if (f && n < 0)
         return FALSE;
-    int status = READPATTERN(kind ? "Query replace " : "Replace ", pat, TRUE);
+    int status = READPATTERN(kind ? "Query replace " : "Replace ", TRUE);
     if (status != TRUE)
         return status;
-    status = READPATTERN("with ", rpat, FALSE);
+    status = READPATTERN("with ", FALSE);
     if (status == ABORT)
         return status;
     if (status == FALSE)

@@ -77,18 +77,13 @@ int create_temp(SaveTarget& target)
     return -1;
 }
 
-// Copies the finished temporary file into the hard-linked original, so that every name of the
-// file sees the new text.
-bool copy_into_place(const SaveTarget& target)
+// Copies everything from in (at its start) to out with put, then cuts out to that length.
+bool copy_all(int in, int out, ssize_t (*put)(int, const void*, std::size_t))
 {
-    UniqueFd in(open(target.temp.c_str(), O_RDONLY | O_CLOEXEC));
-    UniqueFd out(open(target.real.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-    if (!in.valid() || !out.valid())
-        return false;
     static char chunk[64 * 1024];
     off_t total = 0;
     for (;;) {
-        ssize_t got = read(in.get(), chunk, sizeof(chunk));
+        ssize_t got = read(in, chunk, sizeof(chunk));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -96,16 +91,55 @@ bool copy_into_place(const SaveTarget& target)
         if (got == 0)
             break;
         for (ssize_t done = 0; done < got;) {
-            ssize_t put = write(out.get(), chunk + done, static_cast<std::size_t>(got - done));
-            if (put < 0 && errno == EINTR)
+            ssize_t n = put(out, chunk + done, static_cast<std::size_t>(got - done));
+            if (n < 0 && errno == EINTR)
                 continue;
-            if (put <= 0)
+            if (n <= 0)
                 return false;
-            done += put;
+            done += n;
         }
         total += got;
     }
-    if (ftruncate(out.get(), total) == -1)
+    return ftruncate(out, total) == 0;
+}
+
+// Before a hard-linked file is written in place: a copy of it under a new name beside it, on
+// disk, so that a write that fails or a crash in the middle of it loses nothing.
+bool keep_original(SaveTarget& target)
+{
+    std::string::size_type slash = target.real.rfind('/');
+    std::string dir = slash == std::string::npos ? "" : target.real.substr(0, slash + 1);
+    std::string base = target.real.substr(dir.size());
+    constexpr std::string::size_type suffix = sizeof ".orig-XXXXXX" - 1;
+    if (base.size() > NAME_MAX - suffix)
+        base.resize(NAME_MAX - suffix);
+    std::string name = dir + base + ".orig-XXXXXX";
+    UniqueFd out(mkostemp(name.data(), O_CLOEXEC));
+    if (!out.valid())
+        return false;
+    target.backup = name;
+    UniqueFd in(open(target.real.c_str(), O_RDONLY | O_CLOEXEC));
+    // Its owner and permissions are the file's, so it shows its text to nobody new.
+    [[maybe_unused]] int owned = fchown(out.get(), target.st.st_uid, target.st.st_gid);
+    [[maybe_unused]] int moded = fchmod(out.get(), target.st.st_mode & 0777);
+    bool ok = in.valid() && copy_all(in.get(), out.get(), ::write) && fsync(out.get()) == 0 &&
+              out.reset() == 0;
+    if (!ok) {
+        unlink(name.c_str());
+        target.backup.clear();
+        return false;
+    }
+    sync_directory(name);
+    return true;
+}
+
+// Copies the finished temporary file into the hard-linked original, so that every name of the
+// file sees the new text; true once it is complete and on disk.
+bool copy_into_place(const SaveTarget& target)
+{
+    UniqueFd in(open(target.temp.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd out(open(target.real.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    if (!in.valid() || !out.valid() || !copy_all(in.get(), out.get(), write_in_place))
         return false;
     // The writes cleared any set-id bits of the file (for an ordinary user): put them back.
     [[maybe_unused]] int moded = fchmod(out.get(), target.st.st_mode & 07777);
@@ -198,9 +232,14 @@ int finish_save(SaveTarget& target)
             return IO_OK;
         }
         case SaveKind::overwrite_linked:
-            if (!copy_into_place(target))
+            // Without a copy of the original the file is not touched: the text stays in the
+            // temporary file. After a failed write the copy stays too.
+            if (!keep_original(target) || !copy_into_place(target))
                 return IO_RENAMEFAIL;
+            unlink(target.backup.c_str());
+            target.backup.clear();
             unlink(target.temp.c_str());
+            sync_directory(target.real);
             return IO_OK;
         case SaveKind::create:
         case SaveKind::append:

@@ -22,6 +22,8 @@ using namespace search_detail;
 
 namespace {
 
+char pattern_text[NPAT] = "";  // pat; written by set_pattern only
+
 int longop_countdown[2] = {0, 0};  // jumps until the next busy notice, per direction
 
 // Gives the busy notice on the first jump and then on every 101st of each direction.
@@ -162,6 +164,15 @@ int EQ(int bc, int pc)
 int NEXTCH(LINE** pcurline, int* pcuroff, int dir)
 {
     return next_char(*pcurline, *pcuroff, dir, curwp->w_bufp->b_linep);
+}
+
+const char (&pat)[NPAT] = pattern_text;
+
+void set_pattern(const char* text)
+{
+    if (text != pattern_text)
+        BYTECOPY(pattern_text, text, NPAT - 1);
+    SETJTABLE();
 }
 
 void SETJTABLE()
@@ -330,22 +341,23 @@ void SETSEARCHPNT(int value)
 
 void SETSEARCH(const char* text)
 {
-    BYTECOPY(pat, text, NPAT - 1);
-    SETJTABLE();
+    set_pattern(text);
     MCCLEAR();
 }
 
-int READPATTERN(const char* prompt, char* apat, int srch)
+int READPATTERN(const char* prompt, int srch)
 {
+    const char* current = srch ? pat : rpat;
     char tpat[NPAT];
-    MLPROMPT(prompt, apat, sterm);
+    MLPROMPT(prompt, current, sterm);
     int status = NEXTARG(nullptr, tpat, NPAT, sterm);
     if (status == TRUE) {
         lastflag &= ~CMD_HUNT;
-        BYTECOPY(apat, tpat, NPAT - 1);
         if (srch)
-            SETJTABLE();
-    } else if (status == FALSE && apat[0] != '\0') {
+            set_pattern(tpat);
+        else
+            BYTECOPY(rpat, tpat, NPAT - 1);
+    } else if (status == FALSE && current[0] != '\0') {
         status = TRUE;
     }
     if (status != TRUE)
@@ -407,7 +419,7 @@ int FORWSEARCH(int f, int n)
 {
     if (n < 0)
         return BACKSEARCH(f, -n);
-    int status = READPATTERN("Search ", pat, TRUE);
+    int status = READPATTERN("Search ", TRUE);
     if (status != TRUE)
         return status;
     return FORWHUNT(f, n);
@@ -417,7 +429,7 @@ int BACKSEARCH(int f, int n)
 {
     if (n < 0)
         return FORWSEARCH(f, -n);
-    int status = READPATTERN("Reverse search ", pat, TRUE);
+    int status = READPATTERN("Reverse search ", TRUE);
     if (status != TRUE)
         return status;
     return BACKHUNT(f, n);

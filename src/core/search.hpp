@@ -40,14 +40,16 @@ struct MC
 };
 
 // State owned by search
-inline char pat[NPAT] = "";             // search pattern
+// The search pattern, read-only: set_pattern changes it and rebuilds tap and the jump tables
+// with it, so that no scanner ever walks a pattern by tables built for another.
+extern const char (&pat)[NPAT];
 inline char tap[NPAT] = "";             // the pattern reversed
 inline char rpat[NPAT] = "";            // replacement pattern
 inline int deltaf[256];                 // forward jump table, by byte value
 inline int deltab[256];                 // backward jump table
 inline int lastchfjump = 0;             // forward jump after a failed candidate
 inline int lastchbjump = 0;             // backward jump after a failed candidate
-inline int patlenadd = 0;               // pattern length - 1
+inline int patlenadd = -1;              // pattern length - 1 (the tables start as the empty one's)
 inline int matchlen = 0;                // length of the latest match
 inline LINE* matchline = nullptr;       // leftmost character of the latest match
 inline int matchoff = 0;                //
@@ -83,13 +85,14 @@ constexpr const char* msg_no_pattern = "No pattern set";
 constexpr const char* msg_too_complex = "%%Pattern too complex: search stopped";
 
 // Reading patterns and scanning.
-int READPATTERN(const char* prompt, char* apat, int srch);
+int READPATTERN(const char* prompt, int srch);  // srch: into pat, else into rpat
 int SCANNER(int direct, int beg_or_end, int repeats);
 int MCSCANNER(int direct, int beg_or_end, int repeats);
 int MCSTR();
 void MCCLEAR();
-void forget_compiled_pattern();  // pat changed elsewhere: drop the compiled form and its groups
-void SETJTABLE();
+void forget_compiled_pattern();      // pat changed elsewhere: drop the compiled form and its groups
+void set_pattern(const char* text);  // pat = text (at most NPAT - 1 characters) and its tables
+void SETJTABLE();                    // rebuilds the tables for pat; set_pattern calls it
 int EQ(int bc, int pc);
 int MCEQ(int bc, const MC* mt);
 int AMATCH(const MC* mcptr, int direct, LINE** pcwline, int* pcwoff);

@@ -109,11 +109,13 @@ char* search_file(const char* fname, int hflag, FoundIn& where)
         }
     }
     where = FoundIn::data;
+    // The program's own files first (beside it, the build tree's data/, its installation's
+    // share directory), so that the files of another installation never stand in for them.
     std::string exe_dir = program_dir();
-    std::string data_dirs[] = {KAVRO_DATADIR,
+    std::string data_dirs[] = {exe_dir,
                                exe_dir.empty() ? "" : exe_dir + "/data/",
-                               exe_dir,
                                exe_dir.empty() ? "" : exe_dir + "/../share/kavrowrite/",
+                               KAVRO_DATADIR,
                                "/usr/local/share/kavrowrite/",
                                "/usr/share/kavrowrite/"};
     for (const std::string& dir : data_dirs)

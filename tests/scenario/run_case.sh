@@ -50,7 +50,7 @@ run_case() {
         input=/dev/null
         [ -f keys ] && input=keys
 
-        timeout 60 "$bin" "${cmdline[@]}" <"$input" >stdout.actual 2>messages.actual
+        timeout -k 5 60 "$bin" "${cmdline[@]}" <"$input" >stdout.actual 2>messages.actual
         status=$?
 
         failed=0

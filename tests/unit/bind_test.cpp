@@ -517,6 +517,63 @@ TEST_F(FileSearchTest, HomeComesFirstThenWorkingDirectoryThenPath)
     EXPECT_EQ(FLOOK(std::string(NFILEN + 10, 'x').c_str(), TRUE), nullptr);
 }
 
+// After the user's own places, the program's own directories come before any installed data
+// directory: beside the binary, the build tree's data/, its installation's share directory, and
+// only then the configured share directory, so that a stale installed file never wins.
+TEST_F(FileSearchTest, ProgramDirectoriesComeBeforeInstalledData)
+{
+    const fs::path exe = fs::read_symlink("/proc/self/exe").parent_path();
+    const fs::path installed = KAVRO_DATADIR;
+    std::vector<fs::path> made;  // the outermost directory each one needed, removed afterwards
+    struct Cleanup
+    {
+        std::vector<fs::path>& made;
+        ~Cleanup()
+        {
+            std::error_code ec;
+            for (const fs::path& dir : made) fs::remove_all(dir, ec);
+        }
+    } cleanup{made};
+    auto make = [&made](const fs::path& dir) {
+        fs::path outer = dir.lexically_normal();
+        while (!fs::exists(outer.parent_path())) outer = outer.parent_path();
+        std::error_code ec;
+        if (!fs::exists(outer))
+            made.push_back(outer);
+        fs::create_directories(dir, ec);
+        return !ec && access(dir.c_str(), W_OK) == 0;
+    };
+    std::vector<fs::path> order = {exe, exe / "data", exe / ".." / "share" / "kavrowrite"};
+    for (const fs::path& dir : order) ASSERT_TRUE(make(dir)) << dir;
+    // The configured directory lies outside the build tree: only where the test may write it.
+    const bool installed_too = make(installed);
+    if (installed_too)
+        order.push_back(installed);
+
+    const std::string name = "kavro-order-" + std::to_string(getpid()) + ".rc";
+    for (const fs::path& dir : order) write_file(dir / name, "");
+    struct RemoveFiles
+    {
+        const std::vector<fs::path>& dirs;
+        const std::string& name;
+        ~RemoveFiles()
+        {
+            std::error_code ec;
+            for (const fs::path& dir : dirs) fs::remove(dir / name, ec);
+        }
+    } remove_files{order, name};
+    for (const fs::path& dir : order) {
+        SCOPED_TRACE(dir.string());
+        const char* found = FLOOK(name.c_str(), TRUE);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(fs::canonical(found), fs::canonical(dir / name));
+        fs::remove(dir / name);
+    }
+    EXPECT_EQ(FLOOK(name.c_str(), TRUE), nullptr);
+    if (!installed_too)
+        GTEST_SKIP() << installed << " cannot be written here: only the build tree was checked";
+}
+
 TEST_F(FileSearchTest, StartupFileElsewhereThanHomeMustBeTheUsersOwn)
 {
     struct Case

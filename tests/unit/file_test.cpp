@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "fileio.hpp"
 #include "globals.hpp"
 #include "line.hpp"
+#include "safesave.hpp"
 #include "shell.hpp"
 
 namespace {
@@ -362,6 +365,68 @@ TEST_F(Files, HardLinkedFileIsWrittenInPlace)
     edited({"x"}, first);  // shorter than before: the old tail must go
     ASSERT_EQ(FILESAVE(FALSE, 1), TRUE);
     EXPECT_EQ(read_bytes(second), "x\n");
+}
+
+// The in-place write of a hard-linked file runs out of space after half of its first block.
+int in_place_calls = 0;
+ssize_t fail_half_way(int fd, const void* buf, std::size_t count)
+{
+    if (in_place_calls++ == 0)
+        return write(fd, buf, count / 2);
+    errno = ENOSPC;
+    return -1;
+}
+
+// Until the in-place write of a hard-linked file is complete and on disk, a copy of the old
+// text stays beside it; when that write fails, the copy and the new text both survive and the
+// message says where they are.
+TEST_F(Files, FailedInPlaceWriteKeepsACopyOfTheOriginal)
+{
+    std::string first = dir / "first";
+    std::string second = dir / "second";
+    const std::string original = "the original text\nof two lines\n";
+    write_bytes(first, original);
+    ASSERT_EQ(link(first.c_str(), second.c_str()), 0);
+    ASSERT_EQ(chmod(first.c_str(), 0640), 0);
+
+    struct Seam
+    {
+        Seam()
+        {
+            in_place_calls = 0;
+            write_in_place = fail_half_way;
+        }
+        ~Seam() { write_in_place = ::write; }
+    } seam;
+    edited({"a new text", "that is longer than the old one"}, first);
+    EXPECT_EQ(FILESAVE(FALSE, 1), FALSE);
+    EXPECT_TRUE(curbp->b_flag & BUF_CHANGED);
+    Lines shown = take_messages();
+    ASSERT_FALSE(shown.empty());
+    std::smatch parts;
+    ASSERT_TRUE(
+        std::regex_match(shown.back(), parts,
+                         std::regex(R"(\[Wrote 2 lines, saved as (.+), original kept in (.+)\])")))
+        << shown.back();
+    const std::string temp = parts[1], backup = parts[2];
+    EXPECT_EQ(read_bytes(backup), original);
+    EXPECT_EQ(read_bytes(temp), "a new text\nthat is longer than the old one\n");
+    EXPECT_NE(read_bytes(second), original) << "the write did reach the file";
+    struct stat st
+    {
+    };
+    ASSERT_EQ(stat(backup.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the copy shows the text to nobody new";
+    EXPECT_EQ(backup.substr(0, first.size() + 1), first + ".") << "beside the file";
+    EXPECT_EQ(dir.names().size(), 4u) << "first, second, the temporary file and the copy";
+
+    // With writes that work again, the next save completes and leaves nothing of its own.
+    write_in_place = ::write;
+    unlink(temp.c_str());
+    unlink(backup.c_str());
+    ASSERT_EQ(FILESAVE(FALSE, 1), TRUE);
+    EXPECT_EQ(read_bytes(second), "a new text\nthat is longer than the old one\n");
+    EXPECT_EQ(dir.names(), (Lines{"first", "second"}));
 }
 
 TEST_F(Files, UnwritableFileIsNotReplacedBehindItsBack)

@@ -4,6 +4,7 @@
 #include "isearch.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -11,7 +12,9 @@
 
 #include "editor_fixture.hpp"
 #include "globals.hpp"
+#include "replace.hpp"
 #include "search.hpp"
+#include "search_tables.hpp"
 
 namespace {
 
@@ -19,6 +22,12 @@ const std::string fsearch = "\x18s";  // ^X S incremental-search
 const std::string rsearch = "\x18r";  // ^X R reverse-incremental-search
 const std::string esc = "\x1b";
 const std::string del = "\x08";  // ^H delete-previous-character
+
+struct Pos
+{
+    int line;
+    int off;
+};
 
 class IsearchTest : public ::testing::Test
 {
@@ -157,6 +166,79 @@ TEST_F(IsearchTest, TypedPatternHasNoGroupsOfTheOldOne)
     curwp->w_doto = 0;
     run_keys("\x1br" + esc + "[\\1]" + esc);  // replace-string, the typed pattern, "[\1]"
     EXPECT_EQ(buffer_lines(), (std::vector<std::string>{"ab[]"}));
+}
+
+// Whatever way an incremental search ends, a later search or replacement looks for the pattern
+// it left: a character typed after a failed scan, one matched in place (in either direction)
+// and the search ended by another command's key all leave the pattern with its jump tables.
+TEST_F(IsearchTest, LaterSearchesLookForTheLeftPattern)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> text;
+        Pos start;
+        std::string old_pattern;
+        std::string keys;
+        std::vector<std::string> out;
+        Pos dot;
+    };
+    const std::string query = "\x1b\x12";     // M-^R query-replace-string
+    const std::string replace = "\x1br";      // M-R replace-string
+    const std::string search = "\x13";        // ^S search-forward
+    const std::string rsearch_key = "\x12";   // ^R search-reverse
+    const std::string forward_char = "\x06";  // ^F ends the search, then moves
+    const std::string back_char = "\x02";     // ^B
+    // clang-format off
+    const Case cases[] = {
+        {"typed after a failed scan, then query-replace", {"abc abc", "bbb"}, {0, 0}, "",
+         fsearch + search + "b\x05" + query + esc + "Z" + esc + "!", {"abc abc", "ZZZ"}, {1, 3}},
+        {"a line end matched in place backwards, then search", {"a", ""}, {1, 0}, "qq",
+         rsearch + "\r" + back_char + "\x1b<" + search + esc, {"a", ""}, {1, 0}},
+        {"extended in place forwards, then replace", {"ab a ab"}, {0, 0}, "",
+         fsearch + "ab" + forward_char + "\x1b<" + replace + esc + "Z" + esc, {"Z a Z"}, {0, 5}},
+        {"extended in place backwards, then search back", {"ab a ab"}, {0, 7}, "a",
+         rsearch + "ab" + forward_char + back_char + rsearch_key + esc, {"ab a ab"}, {0, 0}},
+        {"pattern repeated by the search key, then query-replace", {"xy xy"}, {0, 0}, "xy",
+         fsearch + fsearch + forward_char + query + esc + "Q" + esc + "!", {"xy Q"}, {0, 4}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_text(c.text);
+        curwp->w_dotp = nth_line(c.start.line);
+        curwp->w_doto = c.start.off;
+        SETSEARCH(c.old_pattern.c_str());
+        SETREPLACE("");
+        alarm(20);  // a search that never ends fails here instead of hanging the run
+        run_keys(c.keys);
+        alarm(0);
+        check_line_ring();
+        check_positions();
+        EXPECT_EQ(buffer_lines(), c.out);
+        EXPECT_EQ(curwp->w_dotp, nth_line(c.dot.line));
+        EXPECT_EQ(curwp->w_doto, c.dot.off);
+    }
+}
+
+// The tables follow the pattern however the search ends and whatever was typed in it.
+TEST_F(IsearchTest, TablesAlwaysFollowThePattern)
+{
+    const std::string endings[] = {esc, "\x06", "\x07"};
+    const std::string search = "\x13", rsearch_key = "\x12", quote = "\x11", ctrl_a = "\x01";
+    const std::string typed[] = {
+        "b", search + "b", "bc" + search, rsearch_key + "\r", "x" + del + "a", quote + ctrl_a + "a",
+    };
+    for (const std::string& ending : endings)
+        for (const std::string& keys : typed)
+            for (const std::string& start : {fsearch, rsearch}) {
+                SCOPED_TRACE(testing::PrintToString(start + keys + ending));
+                set_text({"abc abc", "bbb", "a" + ctrl_a + "a"});
+                curwp->w_dotp = nth_line(1);
+                SETSEARCH("longer old");
+                run_keys(start + keys + ending);
+                EXPECT_TRUE(tables_follow_pattern()) << "pattern \"" << pat << "\"";
+            }
 }
 
 TEST_F(IsearchTest, KeyboardMacroReplaysIdentically)

@@ -152,11 +152,12 @@ TEST_F(ReplaceTest, QueryAnswers)
         {"undo restores and asks again", {"a a"}, "yuny", {"a b"}, "1 substitutions", 0, 3},
         {"undo with nothing to undo", {"a a"}, "uyy", {"b b"}, "2 substitutions", 0, 3},
         {"second undo beeps", {"a a"}, "yuuyy", {"b b"}, "2 substitutions", 0, 3},
-        {"dot goes back on .", {"xa a a"}, "yy.", {"xb b a"}, "Aborted!", 0, 1},
+        {"back on . to the start of a line with a replacement", {"xa a a"}, "yy.", {"xb b a"}, "Aborted!", 0, 0},
+        {"back on . to the very place on a line without one", {"x", "a a"}, "y.", {"x", "b a"}, "Aborted!", 0, 1},
         {"^G stays at the match", {"a a a"}, "y\x07", {"b a a"}, "Aborted!", 0, 2},
         {"? shows help and asks again", {"a"}, "?y", {"b"}, help, 0, 1},
         {"other key beeps with help", {"a"}, "zy", {"b"}, help, 0, 1},
-        {"line-splitting replacement, then back", {"xa a a"}, "yy.", {"x", " ", " a"}, "Aborted!", 0, 1},
+        {"line-splitting replacement, then back", {"xa a a"}, "yy.", {"x", " ", " a"}, "Aborted!", 0, 0},
         {"undo of a line-splitting replacement", {"a a"}, "yuNN", {"a a"}, "0 substitutions", 0, 3},
     };
     // clang-format on

@@ -14,6 +14,8 @@
 #include "char.hpp"
 #include "editor_fixture.hpp"
 #include "globals.hpp"
+#include "key_sweep.hpp"
+#include "search_tables.hpp"
 #include "searchfast.hpp"
 
 namespace {
@@ -565,6 +567,54 @@ TEST_F(SearchTest, MagicSearchAgreesWithAReferenceEngine)
         }
         EXPECT_GT(compared, size.least_compared);
     }
+}
+
+// Random key streams of the search commands (incremental search both ways, search, hunt,
+// replace and query-replace, with their prompts and answers), with MAGIC and EXACT mode turned on
+// and off, patterns changed through $search, editing, motions, arguments and keyboard macros in
+// between: the buffer stays whole, every position valid, and the jump tables follow the pattern.
+TEST_F(SearchTest, BadInputKeyStreams)
+{
+    const std::string cx = "\x18", esc = "\x1b", arg = "\x15", alt = std::string("\0\x40", 2);
+    const std::string ctrl_at = std::string("\0\0\0", 3);  // ^@, a NUL character when quoted
+    KeySweep sweep;
+    // clang-format off
+    sweep.vocabulary = {
+        // the commands
+        cx + "s", cx + "r", "\x13", "\x12", alt + "S", alt + "R", esc + "r", esc + "\x12",
+        cx + "mmagic\r", cx + "\x0dmagic\r", cx + "mexact\r", cx + "\x0d" + "exact\r",
+        cx + "a$search\ra.\\(b\\)\r", cx + "a$replace\r\\1&\r", cx + "a$searchpnt\r1\r",
+        cx + "a$searchpnt\r2\r", cx + "(", cx + ")", cx + "e", arg, arg + "-", arg + "3", arg + "0",
+        // pattern and answer characters
+        "a", "a", "b", "b", "B", "c", ".", "*", "+", "?", "[", "]", "^", "$", "\\", "\\(", "\\)",
+        "-", "&", "1", "\r", "\r", " ", "\t", "\xe9", esc, esc, esc, "\x07", "\x08", "\x08",
+        "\x11", "\x7f", "y", "y", "n", "!", "u", "u", ".", "N", ctrl_at,
+        // motions and edits
+        "\x06", "\x02", "\x0e", "\x10", "\x01", "\x05", esc + "<", esc + ">", "\x04", "\x0b",
+        "\x19", esc + " ", cx + "<", cx + ">",
+    };
+    sweep.texts = {
+        {"abc abc", "bbb"},
+        {"a", ""},
+        {},
+        {"ab a ab", "", "B.b\\(a)", "aaaa bbbb", "\t[x]*^$&"},
+        {"\xe9" "a\x01" "b", "abab", "ba"},
+    };
+    // clang-format on
+    sweep.modes = {0, MODE_MAGIC, MODE_EXACT, MODE_MAGIC | MODE_EXACT};
+    sweep.seed = 15;
+    sweep.streams = 5000;
+    sweep.length = 50;
+    sweep.check = [] {
+        EXPECT_TRUE(tables_follow_pattern()) << "pattern " << c_literal(pat);
+        // A search of either kind with what the stream left must end and leave things whole.
+        thisflag = 0;
+        FORWHUNT(FALSE, 1);
+        BACKHUNT(FALSE, 2);
+        check_line_ring();
+        check_positions();
+    };
+    sweep_keys(sweep);
 }
 
 }  // namespace

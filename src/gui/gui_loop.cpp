@@ -3,12 +3,16 @@
 // here and Qt's events are dispatched; the handlers only queue bytes and return. Also the exit
 // path, the questions as message boxes, the busy cursors and the process entry.
 #include <QApplication>
+#include <QDialog>
 #include <QFontDatabase>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStyleHints>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <cstdlib>
 
 #include "display.hpp"
@@ -153,6 +157,30 @@ int gui_abort(const char* message)
         throw EditorExit{-1};
     }
     return FALSE;
+}
+
+// The message history: the texts in a list with the last one scrolled into view, closed by OK.
+void gui_mlhistory(const char* const* texts, int count)
+{
+    QDialog dialog(frame);
+    dialog.setObjectName(QStringLiteral("MLHIST"));
+    dialog.setWindowTitle(QStringLiteral("KavroWrite - Message history"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* list = new QListWidget;
+    list->setObjectName(QStringLiteral("390"));
+    for (int i = 0; i < count; ++i) list->addItem(QString::fromLocal8Bit(texts[i]));
+    layout->addWidget(list);
+    auto* ok = new QPushButton(QStringLiteral("OK"));
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    layout->addWidget(ok, 0, Qt::AlignHCenter);
+    if (count > 0) {
+        list->setCurrentRow(count - 1);
+        list->clearSelection();
+    }
+    dialog.resize(QSize(60 * KavroCM.SizeX, 12 * KavroCM.SizeY));
+    dialog.exec();
+    rethrow_parked();
 }
 
 int gui_spal(const char* palette)
@@ -397,6 +425,7 @@ int gui_main(int argc, char** argv)
     shell = ShellOps{};
     shell.mlyesno = gui_yesno;
     shell.mlabort = gui_abort;
+    shell.mlhistory = gui_mlhistory;
     shell.spal = gui_spal;
     shell.updscrollbars = updscrollbars;
     in_init();

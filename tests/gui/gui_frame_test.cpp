@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include "buffer.hpp"
@@ -74,6 +77,49 @@ QStringList bar_labels()
 }
 
 }  // namespace
+
+// A failing procedure shows the message history in its dialog, the last text in view.
+TEST(GuiFrame, MessageHistoryIsADialogOfTheTexts)
+{
+    GuiRun gui;
+    write_bytes(gui.dir() / "a.txt", "abc\n");
+    gui.startup(
+        "store-procedure bad\n    write-message \"first\"\n    no-such-command\n!endm\n"
+        "macro-to-key bad FN5\n");
+    QStringList shown;
+    QString caption;
+    bool checked = false;
+    when_idle([&] {
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || dialog->objectName() != QStringLiteral("MLHIST"))
+                return;
+            timer->stop();
+            timer->deleteLater();
+            caption = dialog->windowTitle();
+            if (auto* list = dialog->findChild<QListWidget*>(QStringLiteral("390"))) {
+                for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
+                EXPECT_EQ(list->currentRow(), list->count() - 1);
+            }
+            dialog->accept();
+        });
+        timer->start(20);
+        press(Qt::Key_F5);
+    });
+    when_idle([&] {
+        checked = true;
+        leave_unmodified();
+    });
+    gui.run({"a.txt"});
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(caption, QStringLiteral("KavroWrite - Message history"));
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.contains(QStringLiteral("[No such function]")))
+        << shown.join("|").toStdString();
+    EXPECT_TRUE(shown.last().startsWith(QStringLiteral("%Macro Failed")))
+        << shown.join("|").toStdString();
+}
 
 // The frame shows the editor's menu model: its pull-downs, an item the start-up file added, and
 // an item chosen there runs its command in the command loop.

@@ -625,7 +625,7 @@ const char* GTENV(const char* vname)
         case EVTPAUSE:
             return INT_ASC(term.t_pause);
         case EVVERSION:
-            return "3.12";
+            return KAVRO_VERSION;
         case EVVSCRLBAR:
             return LTOS(vscrollbar);
         case EVWCHARS: {

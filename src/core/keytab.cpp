@@ -2,14 +2,15 @@
 // (ctrl('A') is ^A, ctlx(ctrl('F')) is ^X^F, meta('X') is M-X, fn('<') a function key, shift(),
 // alt() and mouse() the other flags). A row is commented out until the command it names is built;
 // uncomment it when the command lands. The slots after the last binding are free (BIND_NONE); the
-// first free slot ends the table.
+// first free slot ends the table. Bindings change while the editor runs, so the table is not
+// constant, but it is built when the program is compiled (constinit).
 #include "commands.hpp"
 #include "globals.hpp"
 
 using namespace keys;
 
 // clang-format off
-KEYTAB keytab[NBINDS] = {
+constinit KEYTAB keytab[NBINDS] = {
     {mouse('m'), BIND_FUNCTION, {MMOVE}},               // mouse-move
     {ctrl(mouse('m')), BIND_FUNCTION, {MMOVE}},         // mouse-move
     {shift(mouse('m')), BIND_FUNCTION, {MMOVE}},        // mouse-move

@@ -4,7 +4,7 @@ set -euo pipefail
 
 # The desktop front end: Qt 6 Widgets, and for its checks an X server (xvfb-run with xauth), real X
 # key events (xdotool), screenshots (imagemagick) and a monospaced font.
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev tmux clang-format
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libncurses-dev tmux clang-format
     qt6-base-dev xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core xclip)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,5 @@
 // Process entry: takes the front-end options ("--...") off the command line, picks the front
-// end and runs the editor through it. The one place an EditorExit is finally caught.
+// end and runs the editor through it; the front end's entry returns the exit status.
 #include <unistd.h>
 
 #include <clocale>
@@ -103,7 +103,7 @@ int main(int argc, char** argv)
             std::fputs(usage_text, stdout);
             return 0;
         } else if (opt == "--version") {
-            std::puts("KavroWrite 3.12");
+            std::puts("KavroWrite " KAVRO_VERSION);
             return 0;
         } else {
             std::fprintf(stderr, "kavrowrite: unknown option %s\n%s", opt.c_str(), usage_text);

@@ -3,6 +3,8 @@
 // signed 16-bit and wrap around; "ERROR" stands for a failed lookup or evaluation.
 #pragma once
 
+#include <array>
+
 #include "records.hpp"
 
 // Result of a variable lookup.
@@ -51,8 +53,8 @@ inline int mouse_move = 1;     // $mmove: 0 never report moves, 1 while a button
 inline int mouseflag = TRUE;   // $msflag: the mouse is enabled
 inline int diagflag = FALSE;   // $diagflag: diagonal drags also scroll sideways
 
-extern const UFUNC funcs[NUMFUNCS];       // sorted by name
-extern const char* const envars[NEVARS];  // sorted by name
+extern const UFUNC funcs[NUMFUNCS];                   // sorted by name
+extern const std::array<const char*, NEVARS> envars;  // sorted by name
 
 // Conversions.
 int ASC_INT(const char* s);

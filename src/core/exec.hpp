@@ -84,43 +84,10 @@ int STOREPROC(int f, int n);  // store-procedure
 int EXECPROC(int f, int n);   // execute-procedure, run
 int EXECBUF(int f, int n);    // execute-buffer
 int EXECFILE(int f, int n);   // execute-file, source
-int CBUF1(int f, int n);      // execute-macro-1 .. execute-macro-40
-int CBUF2(int f, int n);
-int CBUF3(int f, int n);
-int CBUF4(int f, int n);
-int CBUF5(int f, int n);
-int CBUF6(int f, int n);
-int CBUF7(int f, int n);
-int CBUF8(int f, int n);
-int CBUF9(int f, int n);
-int CBUF10(int f, int n);
-int CBUF11(int f, int n);
-int CBUF12(int f, int n);
-int CBUF13(int f, int n);
-int CBUF14(int f, int n);
-int CBUF15(int f, int n);
-int CBUF16(int f, int n);
-int CBUF17(int f, int n);
-int CBUF18(int f, int n);
-int CBUF19(int f, int n);
-int CBUF20(int f, int n);
-int CBUF21(int f, int n);
-int CBUF22(int f, int n);
-int CBUF23(int f, int n);
-int CBUF24(int f, int n);
-int CBUF25(int f, int n);
-int CBUF26(int f, int n);
-int CBUF27(int f, int n);
-int CBUF28(int f, int n);
-int CBUF29(int f, int n);
-int CBUF30(int f, int n);
-int CBUF31(int f, int n);
-int CBUF32(int f, int n);
-int CBUF33(int f, int n);
-int CBUF34(int f, int n);
-int CBUF35(int f, int n);
-int CBUF36(int f, int n);
-int CBUF37(int f, int n);
-int CBUF38(int f, int n);
-int CBUF39(int f, int n);
-int CBUF40(int f, int n);
+// execute-macro-1 .. execute-macro-40: CBUFN<1> .. CBUFN<40>.
+template <int N>
+int CBUFN(int f, int n)
+{
+    static_assert(N >= 1 && N <= 40);
+    return CBUF(f, n, N);
+}

@@ -382,14 +382,15 @@ const char* GETFFILE(const char* name)
 {
     listing.clear();
     listing_next = 0;
-    std::string spec(name);
-    std::string::size_type slash = spec.rfind('/');
-    std::string dirpart = slash == std::string::npos ? "" : spec.substr(0, slash + 1);
-    std::string pattern = spec.substr(dirpart.size()) + "*";
+    std::string typed(name);
+    std::string::size_type slash = typed.rfind('/');
+    std::string dirpart = slash == std::string::npos ? "" : typed.substr(0, slash + 1);
+    std::string pattern = typed.substr(dirpart.size()) + "*";
 
     DIR* dir = opendir(dirpart.empty() ? "." : dirpart.c_str());
     if (dir == nullptr)
         return nullptr;
+    OnScopeEnd close_dir{[dir] { closedir(dir); }};
     while (dirent* entry = readdir(dir)) {
         const char* found = entry->d_name;
         if (std::strcmp(found, ".") == 0 || std::strcmp(found, "..") == 0)
@@ -402,7 +403,6 @@ const char* GETFFILE(const char* name)
             full += '/';
         listing.push_back(std::move(full));
     }
-    closedir(dir);
     std::sort(listing.begin(), listing.end());
     return GETNFILE();
 }

@@ -372,7 +372,9 @@ void grid_rows_painted(const SCREEN* sp)
 
 GridCaret grid_caret()
 {
-    return {io_screen, on_message_line || io_screen == nullptr, out_row, out_col};
+    if (on_message_line || io_screen == nullptr)
+        return {io_screen, true, 0, ml_col};
+    return {io_screen, false, out_row, out_col};
 }
 
 bool grid_message_loop(int timeout_ms)

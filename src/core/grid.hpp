@@ -11,6 +11,8 @@
 // - which of them changed since it last painted: grid_row_changed, then grid_rows_painted;
 // - the message line: MLBuf, ML_WIDTH bytes (msgline.hpp), shown in colours 7 on 0;
 // - the caret: grid_caret.
+// Nothing here throws into the front end: a termination signal is acted on by the core after
+// wait_input has returned, so a toolkit's event loop is never unwound.
 //
 // How the core uses the surface: rows_changed, message_changed and caret_moved are notices
 // (schedule a repaint, or paint at once); they come before each wait and at each flush of the
@@ -75,8 +77,8 @@ void grid_rows_painted(const SCREEN* sp);  // forgets sp's changed rows
 struct GridCaret
 {
     SCREEN* screen;     // the screen that received the last output (null: none yet)
-    bool message_line;  // the caret is on the message line, at column col
-    int row;            // row and column in the screen otherwise
+    bool message_line;  // the caret is on the message line (row 0 of it)
+    int row;            // row and column in the screen or on the message line
     int col;
 };
 GridCaret grid_caret();

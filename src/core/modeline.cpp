@@ -53,7 +53,7 @@ void MODELINE(WINDOW* wp)
         VTPUTC(fill);
     }
 
-    put_text(" KavroWrite 3.12 ");
+    put_text(" KavroWrite " KAVRO_VERSION " ");
     if (wp->w_wndp == nullptr && timeflag) {
         char now[6];
         GETDTIME(now);

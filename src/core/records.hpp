@@ -33,6 +33,39 @@ constexpr int KEY_MOUSE = 0x1000;
 constexpr int KEY_SHIFT = 0x2000;
 constexpr int KEY_ALT = 0x4000;
 
+// Key codes as they are written: ctrl('A') is ^A, ctlx(ctrl('F')) ^X^F, meta('X') M-X, fn('<') a
+// function key, and so on; each adds its flag to a character or to a code already built.
+namespace keys {
+constexpr int ctrl(int key)
+{
+    return KEY_CTRL | key;
+}
+constexpr int meta(int key)
+{
+    return KEY_META | key;
+}
+constexpr int ctlx(int key)
+{
+    return KEY_CTLX | key;
+}
+constexpr int fn(int key)
+{
+    return KEY_FN | key;
+}
+constexpr int mouse(int key)
+{
+    return KEY_MOUSE | key;
+}
+constexpr int shift(int key)
+{
+    return KEY_SHIFT | key;
+}
+constexpr int alt(int key)
+{
+    return KEY_ALT | key;
+}
+}  // namespace keys
+
 // Buffer flag bits (b_flag).
 constexpr int BUF_INVISIBLE = 0x01;  // internal: not listed, not asked about, skipped
 constexpr int BUF_CHANGED = 0x02;    // text changed since last read or write

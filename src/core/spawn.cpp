@@ -48,9 +48,9 @@ class TempFile
             std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/KVXXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
-        int fd = mkstemp(name.data());
-        if (fd >= 0) {
-            close(fd);
+        UniqueFd fd{mkstemp(name.data())};
+        if (fd.valid()) {
+            fd.reset();  // only the name is wanted: the programs open it themselves
             name_ = name.data();
             // The program may run elsewhere: its redirections need the name from the root.
             if (name_[0] != '/') {

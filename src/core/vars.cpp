@@ -4,6 +4,7 @@
 // "display" and "describe-variables".
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "basic.hpp"
 #include "bind.hpp"
@@ -25,44 +26,11 @@
 #include "screen.hpp"
 #include "search.hpp"
 #include "shell.hpp"
+#include "sorted.hpp"
 #include "term.hpp"
 #include "window.hpp"
 
-// clang-format off
-const char* const envars[NEVARS] = {
-    "acount", "asave", "bufhook", "cbflags", "cbufname", "cfname", "cmdhook", "cmode",
-    "curchar", "curcol", "curline", "curwidth", "curwind", "cwline", "debug", "deskcolor",
-    "diagflag", "discmd", "disinp", "disphigh", "exbhook", "fcol", "fillcol", "flicker",
-    "fmtlead", "gflags", "gmode", "hardtab", "hilight", "hjump", "hscrlbar", "hscroll",
-    "isterm", "kill", "language", "lastkey", "lastmesg", "line", "lterm", "lwidth", "match",
-    "mmove", "modeflag", "msflag", "numwind", "orgcol", "orgrow", "os", "overlap", "pagelen",
-    "palette", "paralead", "pending", "popflag", "posflag", "progname", "ram", "readhook",
-    "region", "replace", "rval", "scrname", "search", "searchpnt", "seed", "softtab", "sres",
-    "ssave", "sscroll", "status", "sterm", "target", "time", "timeflag", "tpause", "version",
-    "vscrlbar", "wchars", "wline", "wraphook", "writehook", "xpos", "yankflag", "ypos",
-};
-// clang-format on
-
 namespace {
-
-// Indices of envars.
-// clang-format off
-enum EnvVar
-{
-    EVACOUNT, EVASAVE, EVBUFHOOK, EVCBFLAGS, EVCBUFNAME, EVCFNAME, EVCMDHOOK, EVCMODE,
-    EVCURCHAR, EVCURCOL, EVCURLINE, EVCURWIDTH, EVCURWIND, EVCWLINE, EVDEBUG, EVDESKCOLOR,
-    EVDIAGFLAG, EVDISCMD, EVDISINP, EVDISPHIGH, EVEXBHOOK, EVFCOL, EVFILLCOL, EVFLICKER,
-    EVFMTLEAD, EVGFLAGS, EVGMODE, EVHARDTAB, EVHILITE, EVHJUMP, EVHSCRLBAR, EVHSCROLL,
-    EVISTERM, EVKILL, EVLANG, EVLASTKEY, EVLASTMESG, EVLINE, EVLTERM, EVLWIDTH, EVMATCH,
-    EVMMOVE, EVMODEFLAG, EVMSFLAG, EVNUMWIND, EVORGCOL, EVORGROW, EVOS, EVOVERLAP, EVPAGELEN,
-    EVPALETTE, EVPARALEAD, EVPENDING, EVPOPFLAG, EVPOSFLAG, EVPROGNAME, EVRAM, EVREADHOOK,
-    EVREGION, EVREPLACE, EVRVAL, EVSCRNAME, EVSEARCH, EVSEARCHPNT, EVSEED, EVSOFTTAB, EVSRES,
-    EVSSAVE, EVSSCROLL, EVSTATUS, EVSTERM, EVTARGET, EVTIME, EVTIMEFLAG, EVTPAUSE, EVVERSION,
-    EVVSCRLBAR, EVWCHARS, EVWLINE, EVWRAPHOOK, EVWRITEHOOK, EVXPOS, EVYANKFLAG, EVYPOS,
-    EVCOUNT,
-};
-// clang-format on
-static_assert(EVCOUNT == NEVARS);
 
 constexpr int NVSIZE = 9;         // significant characters of a user variable name
 constexpr int NVTOKEN = 11;       // a variable name read with its sigil
@@ -172,257 +140,395 @@ int set_user(int slot, const char* value)
     return len == 5 && std::strcmp(value, errorm) == 0 ? FALSE : TRUE;
 }
 
+// Every environment variable, in byte order of its name (checked below): how it reads and how
+// setting it works (null: read-only, a set changes nothing). n is the value as a number.
+struct EnvVarRow
+{
+    const char* name;
+    const char* (*read)();
+    int (*set)(const char* value, int n);
+};
+
+// clang-format off
+constexpr EnvVarRow env_table[] = {
+    {"acount",
+     []() -> const char* { return INT_ASC(gacount); },
+     [](const char*, int n) { gacount = n; return TRUE; }},
+    {"asave",
+     []() -> const char* { return INT_ASC(gasave); },
+     [](const char*, int n) { gasave = n; return TRUE; }},
+    {"bufhook",
+     []() -> const char* { return hook_name(&bufhook); },
+     [](const char* value, int) { setkey(&bufhook, value); return TRUE; }},
+    {"cbflags",
+     []() -> const char* { return INT_ASC(curbp->b_flag); },
+     [](const char*, int n) {
+         curbp->b_flag =
+             static_cast<unsigned char>((curbp->b_flag & ~(BUF_INVISIBLE | BUF_CHANGED)) |
+                                        (n & (BUF_INVISIBLE | BUF_CHANGED)));
+         flag_panes(curbp, WIN_MODE);
+         return TRUE;
+     }},
+    {"cbufname",
+     []() -> const char* { return curbp->b_bname; },
+     [](const char* value, int) {
+         copy_cut(curbp->b_bname, value, NBUFN);
+         flag_panes(curbp, WIN_MODE);
+         return TRUE;
+     }},
+    {"cfname",
+     []() -> const char* { return curbp->b_fname; },
+     [](const char* value, int) {
+         char name[NFILEN];
+         copy_cut(name, value, NFILEN);
+         FULLPATHNAME(curbp->b_fname, name, NFILEN);
+         flag_panes(curbp, WIN_MODE);
+         return TRUE;
+     }},
+    {"cmdhook",
+     []() -> const char* { return hook_name(&cmdhook); },
+     [](const char* value, int) { setkey(&cmdhook, value); return TRUE; }},
+    {"cmode",
+     []() -> const char* { return INT_ASC(curbp->b_mode); },
+     [](const char*, int n) {
+         curbp->b_mode = n;
+         flag_panes(curbp, WIN_MODE);
+         return TRUE;
+     }},
+    {"curchar",
+     []() -> const char* {
+         return INT_ASC(curwp->w_doto >= llength(curwp->w_dotp)
+                            ? '\r'
+                            : lgetc(curwp->w_dotp, curwp->w_doto));
+     },
+     [](const char*, int n) {
+         LDELETE(1L, FALSE);
+         int status = n == '\r' ? LNEWLINE() : LINSERT(1, n & 0xFF);
+         if (status != TRUE)
+             return status;
+         back_bytes(1);
+         return TRUE;
+     }},
+    {"curcol",
+     []() -> const char* { return INT_ASC(GETCCOL(FALSE)); },
+     [](const char*, int n) { return SETCCOL(n); }},
+    {"curline",
+     []() -> const char* { return LONG_ASC(GETLINENUM(curbp, curwp->w_dotp)); },
+     [](const char*, int n) { return GOTOLINE(TRUE, n); }},
+    {"curwidth",
+     []() -> const char* { return INT_ASC(term.t_ncol); },
+     [](const char*, int n) { return NEWWIDTH(TRUE, n); }},
+    {"curwind",
+     []() -> const char* { return INT_ASC(GETCWNUM()); },
+     [](const char*, int n) { return NEXTWIND(TRUE, n); }},
+    {"cwline",
+     []() -> const char* { return INT_ASC(GETWPOS()); },
+     [](const char*, int n) { return FORWLINE(TRUE, n - GETWPOS()); }},
+    {"debug",
+     []() -> const char* { return LTOS(macbug); },
+     [](const char* value, int) { macbug = STOL(value); return TRUE; }},
+    {"deskcolor",
+     []() -> const char* { return cname[deskcolor]; },
+     [](const char* value, int) {
+         char name[NSTRING];
+         copy_cut(name, value, NSTRING);
+         MKUPPER(name);
+         for (int i = 0; i < NCNAMES; ++i)
+             if (std::strcmp(name, cname[i]) == 0) {
+                 deskcolor = i;
+                 break;
+             }
+         return TRUE;
+     }},
+    {"diagflag",
+     []() -> const char* { return LTOS(diagflag); },
+     [](const char* value, int) { diagflag = STOL(value); return TRUE; }},
+    {"discmd",
+     []() -> const char* { return LTOS(discmd); },
+     [](const char* value, int) { discmd = STOL(value); return TRUE; }},
+    {"disinp",
+     []() -> const char* { return LTOS(disinp); },
+     [](const char* value, int) { disinp = STOL(value); return TRUE; }},
+    {"disphigh",
+     []() -> const char* { return LTOS(disphigh); },
+     [](const char* value, int) {
+         int old = disphigh;
+         disphigh = STOL(value);
+         if (old != disphigh)
+             redraw_all();
+         return TRUE;
+     }},
+    {"exbhook",
+     []() -> const char* { return hook_name(&exbhook); },
+     [](const char* value, int) { setkey(&exbhook, value); return TRUE; }},
+    {"fcol",
+     []() -> const char* { return INT_ASC(curwp->w_fcol); },
+     [](const char*, int n) {
+         curwp->w_fcol = n < 0 ? 0 : n;
+         curwp->w_flag |= WIN_HARD | WIN_MODE;
+         return TRUE;
+     }},
+    {"fillcol",
+     []() -> const char* { return INT_ASC(fillcol); },
+     [](const char*, int n) { fillcol = n; return TRUE; }},
+    {"flicker",
+     []() -> const char* { return LTOS(flickcode); },
+     [](const char* value, int) { flickcode = STOL(value); return TRUE; }},
+    {"fmtlead",
+     []() -> const char* { return fmtlead; },
+     [](const char* value, int) { copy_cut(fmtlead, value, NSTRING); return TRUE; }},
+    {"gflags",
+     []() -> const char* { return INT_ASC(gflags); },
+     [](const char*, int n) { gflags = n; return TRUE; }},
+    {"gmode",
+     []() -> const char* { return INT_ASC(gmode); },
+     [](const char*, int n) { gmode = n; return TRUE; }},
+    {"hardtab",
+     []() -> const char* { return INT_ASC(tabsize); },
+     [](const char*, int n) {
+         tabsize = n < 1 ? 1 : n;  // a tab width of 0 or less has no next tab stop
+         redraw_all();
+         return TRUE;
+     }},
+    {"hilight",
+     []() -> const char* { return INT_ASC(hilite); },
+     [](const char*, int n) { hilite = n > 16 ? 255 : n; return TRUE; }},
+    {"hjump",
+     []() -> const char* { return INT_ASC(hjump); },
+     [](const char*, int n) {
+         hjump = clamp(n, 1, term.t_ncol - 1 > 1 ? term.t_ncol - 1 : 1);
+         return TRUE;
+     }},
+    {"hscrlbar",
+     []() -> const char* { return LTOS(hscrollbar); },
+     [](const char* value, int) { hscrollbar = STOL(value); return TRUE; }},
+    {"hscroll",
+     []() -> const char* { return LTOS(hscroll); },
+     [](const char* value, int) {
+         hscroll = STOL(value);
+         lbound = 0;
+         return TRUE;
+     }},
+    {"isterm",
+     []() -> const char* { return key_name(isterm); },
+     [](const char* value, int) {
+         if (int code = STOCK(value); code >= 0)
+             isterm = code;
+         return TRUE;
+     }},
+    {"kill",
+     []() -> const char* { return GETKILL(); },
+     nullptr},
+    {"language",
+     []() -> const char* { return "english"; },
+     nullptr},
+    {"lastkey",
+     []() -> const char* { return INT_ASC(lastkey); },
+     [](const char*, int n) { lastkey = n; return TRUE; }},
+    {"lastmesg",
+     []() -> const char* { return lastmesg; },
+     [](const char* value, int) { copy_cut(lastmesg, value, NSTRING); return TRUE; }},
+    {"line",
+     []() -> const char* { return GETCTEXT(); },
+     [](const char* value, int) { return PUTCTEXT(value); }},
+    {"lterm",
+     []() -> const char* { return lterm; },
+     [](const char* value, int) { copy_cut(lterm, value, NSTRING); return TRUE; }},
+    {"lwidth",
+     []() -> const char* { return INT_ASC(llength(curwp->w_dotp)); },
+     nullptr},
+    {"match",
+     []() -> const char* { return FIXNULL(patmatch); },
+     nullptr},
+    {"mmove",
+     []() -> const char* { return INT_ASC(mouse_move); },
+     [](const char*, int n) { mouse_move = clamp(n, 0, 2); return TRUE; }},
+    {"modeflag",
+     []() -> const char* { return LTOS(modeflag); },
+     [](const char* value, int) {
+         modeflag = STOL(value);
+         redraw_all();
+         return TRUE;
+     }},
+    {"msflag",
+     []() -> const char* { return LTOS(mouseflag); },
+     [](const char* value, int) { mouseflag = STOL(value); return TRUE; }},
+    {"numwind",
+     []() -> const char* { return INT_ASC(GETTWNUM()); },
+     nullptr},
+    {"orgcol",
+     []() -> const char* { return INT_ASC(term.t_colorg); },
+     [](const char*, int n) { return NEW_COL_ORG(TRUE, n); }},
+    {"orgrow",
+     []() -> const char* { return INT_ASC(term.t_roworg); },
+     [](const char*, int n) { return NEW_ROW_ORG(TRUE, n); }},
+    {"os",
+     []() -> const char* { return os; },
+     nullptr},
+    {"overlap",
+     []() -> const char* { return INT_ASC(overlap); },
+     [](const char*, int n) { overlap = n; return TRUE; }},
+    {"pagelen",
+     []() -> const char* { return INT_ASC(term.t_nrow + 1); },
+     [](const char*, int n) { return NEWSIZE(TRUE, n); }},
+    {"palette",
+     []() -> const char* { return palstr; },
+     [](const char* value, int) {
+         copy_cut(palstr, value, sizeof(palstr));
+         SPAL(palstr);
+         return TRUE;
+     }},
+    {"paralead",
+     []() -> const char* { return paralead; },
+     [](const char* value, int) { copy_cut(paralead, value, NSTRING); return TRUE; }},
+    {"pending",
+     []() -> const char* { return LTOS(TYPAHEAD()); },
+     nullptr},
+    {"popflag",
+     []() -> const char* { return LTOS(popflag); },
+     [](const char* value, int) { popflag = STOL(value); return TRUE; }},
+    {"posflag",
+     []() -> const char* { return LTOS(posflag); },
+     [](const char* value, int) {
+         posflag = STOL(value);
+         UPMODE();
+         return TRUE;
+     }},
+    {"progname",
+     []() -> const char* { return "KavroWrite"; },
+     nullptr},
+    {"ram",
+     []() -> const char* { return "0"; },
+     nullptr},
+    {"readhook",
+     []() -> const char* { return hook_name(&readhook); },
+     [](const char* value, int) { setkey(&readhook, value); return TRUE; }},
+    {"region",
+     []() -> const char* {
+         static char region[NSTRING];
+         return GETREG(region);
+     },
+     nullptr},
+    {"replace",
+     []() -> const char* { return rpat; },
+     [](const char* value, int) {
+         copy_cut(rpat, value, NPAT);
+         RMCCLEAR();
+         return TRUE;
+     }},
+    {"rval",
+     []() -> const char* { return "0"; },
+     nullptr},
+    {"scrname",
+     []() -> const char* { return first_screen->s_screen_name; },
+     [](const char* value, int) {
+         if (SCREEN* sp = LOOKUP_SCREEN(value); sp != nullptr)
+             return SELECT_SCREEN(sp, FALSE);
+         return TRUE;
+     }},
+    {"search",
+     []() -> const char* { return pat; },
+     [](const char* value, int) { SETSEARCH(value); return TRUE; }},
+    {"searchpnt",
+     []() -> const char* { return INT_ASC(searchtype); },
+     [](const char*, int n) { SETSEARCHPNT(n); return TRUE; }},
+    {"seed",
+     []() -> const char* { return LONG_ASC(seed); },
+     [](const char*, int n) {
+         // 0 is a fixed point of the generator (every later number would be the same one),
+         // so it starts the sequence from 1 instead.
+         seed = n == 0 ? 1 : ABSV(n);
+         return TRUE;
+     }},
+    {"softtab",
+     []() -> const char* { return INT_ASC(stabsize); },
+     [](const char*, int n) {
+         stabsize = n < 0 ? 0 : n;
+         redraw_all();
+         return TRUE;
+     }},
+    {"sres",
+     []() -> const char* { return sres; },
+     [](const char* value, int) { return term.t_rez != nullptr ? term.t_rez(value) : TRUE; }},
+    {"ssave",
+     []() -> const char* { return LTOS(ssave); },
+     [](const char* value, int) { ssave = STOL(value); return TRUE; }},
+    {"sscroll",
+     []() -> const char* { return LTOS(sscroll); },
+     [](const char* value, int) { sscroll = STOL(value); return TRUE; }},
+    {"status",
+     []() -> const char* { return LTOS(cmdstatus); },
+     [](const char* value, int) { cmdstatus = STOL(value); return TRUE; }},
+    {"sterm",
+     []() -> const char* { return key_name(sterm); },
+     [](const char* value, int) {
+         if (int code = STOCK(value); code >= 0)
+             sterm = code;
+         return TRUE;
+     }},
+    {"target",
+     []() -> const char* {
+         saveflag = lastflag;
+         return INT_ASC(curgoal);
+     },
+     [](const char*, int n) {
+         curgoal = n;
+         thisflag = saveflag;
+         return TRUE;
+     }},
+    {"time",
+     []() -> const char* { return TIMESET(); },
+     nullptr},
+    {"timeflag",
+     []() -> const char* { return LTOS(timeflag); },
+     [](const char* value, int) {
+         timeflag = STOL(value);
+         UPMODE();
+         return TRUE;
+     }},
+    {"tpause",
+     []() -> const char* { return INT_ASC(term.t_pause); },
+     [](const char*, int n) { term.t_pause = n; return TRUE; }},
+    {"version",
+     []() -> const char* { return KAVRO_VERSION; },
+     nullptr},
+    {"vscrlbar",
+     []() -> const char* { return LTOS(vscrollbar); },
+     [](const char* value, int) { vscrollbar = STOL(value); return TRUE; }},
+    {"wchars",
+     []() -> const char* {
+         static char list[256];
+         return GETWLIST(list);
+     },
+     [](const char* value, int) { SETWLIST(value); return TRUE; }},
+    {"wline",
+     []() -> const char* { return INT_ASC(curwp->w_ntrows); },
+     [](const char*, int n) { return RESIZE(TRUE, n); }},
+    {"wraphook",
+     []() -> const char* { return hook_name(&wraphook); },
+     [](const char* value, int) { setkey(&wraphook, value); return TRUE; }},
+    {"writehook",
+     []() -> const char* { return hook_name(&writehook); },
+     [](const char* value, int) { setkey(&writehook, value); return TRUE; }},
+    {"xpos",
+     []() -> const char* { return INT_ASC(xpos); },
+     [](const char*, int n) { xpos = n; return TRUE; }},
+    {"yankflag",
+     []() -> const char* { return LTOS(yankflag); },
+     [](const char* value, int) { yankflag = STOL(value); return TRUE; }},
+    {"ypos",
+     []() -> const char* { return INT_ASC(ypos); },
+     [](const char*, int n) { ypos = n; return TRUE; }},
+};
+// clang-format on
+static_assert(std::size(env_table) == NEVARS);
+static_assert(names_sorted(env_table, NEVARS, [](const EnvVarRow& row) { return row.name; }),
+              "environment variables must stay in byte order");
+
 int set_env(int index, const char* value)
 {
-    int n = ASC_INT(value);
-    switch (index) {
-        case EVACOUNT:
-            gacount = n;
-            break;
-        case EVASAVE:
-            gasave = n;
-            break;
-        case EVBUFHOOK:
-            setkey(&bufhook, value);
-            break;
-        case EVCBFLAGS:
-            curbp->b_flag =
-                static_cast<unsigned char>((curbp->b_flag & ~(BUF_INVISIBLE | BUF_CHANGED)) |
-                                           (n & (BUF_INVISIBLE | BUF_CHANGED)));
-            flag_panes(curbp, WIN_MODE);
-            break;
-        case EVCBUFNAME:
-            copy_cut(curbp->b_bname, value, NBUFN);
-            flag_panes(curbp, WIN_MODE);
-            break;
-        case EVCFNAME: {
-            char name[NFILEN];
-            copy_cut(name, value, NFILEN);
-            FULLPATHNAME(curbp->b_fname, name, NFILEN);
-            flag_panes(curbp, WIN_MODE);
-            break;
-        }
-        case EVCMDHOOK:
-            setkey(&cmdhook, value);
-            break;
-        case EVCMODE:
-            curbp->b_mode = n;
-            flag_panes(curbp, WIN_MODE);
-            break;
-        case EVCURCHAR: {
-            LDELETE(1L, FALSE);
-            int status = n == '\r' ? LNEWLINE() : LINSERT(1, n & 0xFF);
-            if (status != TRUE)
-                return status;
-            back_bytes(1);
-            break;
-        }
-        case EVCURCOL:
-            return SETCCOL(n);
-        case EVCURLINE:
-            return GOTOLINE(TRUE, n);
-        case EVCURWIDTH:
-            return NEWWIDTH(TRUE, n);
-        case EVCURWIND:
-            return NEXTWIND(TRUE, n);
-        case EVCWLINE:
-            return FORWLINE(TRUE, n - GETWPOS());
-        case EVDEBUG:
-            macbug = STOL(value);
-            break;
-        case EVDESKCOLOR: {
-            char name[NSTRING];
-            copy_cut(name, value, NSTRING);
-            MKUPPER(name);
-            for (int i = 0; i < NCNAMES; ++i)
-                if (std::strcmp(name, cname[i]) == 0) {
-                    deskcolor = i;
-                    break;
-                }
-            break;
-        }
-        case EVDIAGFLAG:
-            diagflag = STOL(value);
-            break;
-        case EVDISCMD:
-            discmd = STOL(value);
-            break;
-        case EVDISINP:
-            disinp = STOL(value);
-            break;
-        case EVDISPHIGH: {
-            int old = disphigh;
-            disphigh = STOL(value);
-            if (old != disphigh)
-                redraw_all();
-            break;
-        }
-        case EVEXBHOOK:
-            setkey(&exbhook, value);
-            break;
-        case EVFCOL:
-            curwp->w_fcol = n < 0 ? 0 : n;
-            curwp->w_flag |= WIN_HARD | WIN_MODE;
-            break;
-        case EVFILLCOL:
-            fillcol = n;
-            break;
-        case EVFLICKER:
-            flickcode = STOL(value);
-            break;
-        case EVFMTLEAD:
-            copy_cut(fmtlead, value, NSTRING);
-            break;
-        case EVGFLAGS:
-            gflags = n;
-            break;
-        case EVGMODE:
-            gmode = n;
-            break;
-        case EVHARDTAB:
-            tabsize = n < 1 ? 1 : n;  // a tab width of 0 or less has no next tab stop
-            redraw_all();
-            break;
-        case EVHILITE:
-            hilite = n > 16 ? 255 : n;
-            break;
-        case EVHJUMP:
-            hjump = clamp(n, 1, term.t_ncol - 1 > 1 ? term.t_ncol - 1 : 1);
-            break;
-        case EVHSCRLBAR:
-            hscrollbar = STOL(value);
-            break;
-        case EVHSCROLL:
-            hscroll = STOL(value);
-            lbound = 0;
-            break;
-        case EVISTERM:
-            if (int code = STOCK(value); code >= 0)
-                isterm = code;
-            break;
-        case EVLASTKEY:
-            lastkey = n;
-            break;
-        case EVLASTMESG:
-            copy_cut(lastmesg, value, NSTRING);
-            break;
-        case EVLINE:
-            return PUTCTEXT(value);
-        case EVLTERM:
-            copy_cut(lterm, value, NSTRING);
-            break;
-        case EVMMOVE:
-            mouse_move = clamp(n, 0, 2);
-            break;
-        case EVMODEFLAG:
-            modeflag = STOL(value);
-            redraw_all();
-            break;
-        case EVMSFLAG:
-            mouseflag = STOL(value);
-            break;
-        case EVORGCOL:
-            return NEW_COL_ORG(TRUE, n);
-        case EVORGROW:
-            return NEW_ROW_ORG(TRUE, n);
-        case EVOVERLAP:
-            overlap = n;
-            break;
-        case EVPAGELEN:
-            return NEWSIZE(TRUE, n);
-        case EVPALETTE:
-            copy_cut(palstr, value, sizeof(palstr));
-            SPAL(palstr);
-            break;
-        case EVPARALEAD:
-            copy_cut(paralead, value, NSTRING);
-            break;
-        case EVPOPFLAG:
-            popflag = STOL(value);
-            break;
-        case EVPOSFLAG:
-            posflag = STOL(value);
-            UPMODE();
-            break;
-        case EVREADHOOK:
-            setkey(&readhook, value);
-            break;
-        case EVREPLACE:
-            copy_cut(rpat, value, NPAT);
-            RMCCLEAR();
-            break;
-        case EVSCRNAME:
-            if (SCREEN* sp = LOOKUP_SCREEN(value); sp != nullptr)
-                return SELECT_SCREEN(sp, FALSE);
-            break;
-        case EVSEARCH:
-            SETSEARCH(value);
-            break;
-        case EVSEARCHPNT:
-            SETSEARCHPNT(n);
-            break;
-        case EVSEED:
-            // 0 is a fixed point of the generator (every later number would be the same one),
-            // so it starts the sequence from 1 instead.
-            seed = n == 0 ? 1 : ABSV(n);
-            break;
-        case EVSOFTTAB:
-            stabsize = n < 0 ? 0 : n;
-            redraw_all();
-            break;
-        case EVSRES:
-            return term.t_rez != nullptr ? term.t_rez(value) : TRUE;
-        case EVSSAVE:
-            ssave = STOL(value);
-            break;
-        case EVSSCROLL:
-            sscroll = STOL(value);
-            break;
-        case EVSTATUS:
-            cmdstatus = STOL(value);
-            break;
-        case EVSTERM:
-            if (int code = STOCK(value); code >= 0)
-                sterm = code;
-            break;
-        case EVTARGET:
-            curgoal = n;
-            thisflag = saveflag;
-            break;
-        case EVTIMEFLAG:
-            timeflag = STOL(value);
-            UPMODE();
-            break;
-        case EVTPAUSE:
-            term.t_pause = n;
-            break;
-        case EVVSCRLBAR:
-            vscrollbar = STOL(value);
-            break;
-        case EVWCHARS:
-            SETWLIST(value);
-            break;
-        case EVWLINE:
-            return RESIZE(TRUE, n);
-        case EVWRAPHOOK:
-            setkey(&wraphook, value);
-            break;
-        case EVWRITEHOOK:
-            setkey(&writehook, value);
-            break;
-        case EVXPOS:
-            xpos = n;
-            break;
-        case EVYANKFLAG:
-            yankflag = STOL(value);
-            break;
-        case EVYPOS:
-            ypos = n;
-            break;
-        default:  // read-only: setting changes nothing
-            break;
-    }
-    return TRUE;
+    const EnvVarRow& row = env_table[index];
+    return row.set != nullptr ? row.set(value, ASC_INT(value)) : TRUE;
 }
 
 // Reads the variable name for "set" and "display": unevaluated from the command line, or asked.
@@ -444,6 +550,12 @@ void show_outline()
 }
 
 }  // namespace
+
+constexpr std::array<const char*, NEVARS> envars = [] {
+    std::array<const char*, NEVARS> names{};
+    for (int i = 0; i < NEVARS; ++i) names[static_cast<std::size_t>(i)] = env_table[i].name;
+    return names;
+}();
 
 void VARINIT()
 {
@@ -468,185 +580,7 @@ const char* GTUSR(const char* vname)
 const char* GTENV(const char* vname)
 {
     int index = BINARY(vname, ENVVAL, NEVARS);
-    switch (index) {
-        case EVACOUNT:
-            return INT_ASC(gacount);
-        case EVASAVE:
-            return INT_ASC(gasave);
-        case EVBUFHOOK:
-            return hook_name(&bufhook);
-        case EVCBFLAGS:
-            return INT_ASC(curbp->b_flag);
-        case EVCBUFNAME:
-            return curbp->b_bname;
-        case EVCFNAME:
-            return curbp->b_fname;
-        case EVCMDHOOK:
-            return hook_name(&cmdhook);
-        case EVCMODE:
-            return INT_ASC(curbp->b_mode);
-        case EVCURCHAR:
-            return INT_ASC(curwp->w_doto >= llength(curwp->w_dotp)
-                               ? '\r'
-                               : lgetc(curwp->w_dotp, curwp->w_doto));
-        case EVCURCOL:
-            return INT_ASC(GETCCOL(FALSE));
-        case EVCURLINE:
-            return LONG_ASC(GETLINENUM(curbp, curwp->w_dotp));
-        case EVCURWIDTH:
-            return INT_ASC(term.t_ncol);
-        case EVCURWIND:
-            return INT_ASC(GETCWNUM());
-        case EVCWLINE:
-            return INT_ASC(GETWPOS());
-        case EVDEBUG:
-            return LTOS(macbug);
-        case EVDESKCOLOR:
-            return cname[deskcolor];
-        case EVDIAGFLAG:
-            return LTOS(diagflag);
-        case EVDISCMD:
-            return LTOS(discmd);
-        case EVDISINP:
-            return LTOS(disinp);
-        case EVDISPHIGH:
-            return LTOS(disphigh);
-        case EVEXBHOOK:
-            return hook_name(&exbhook);
-        case EVFCOL:
-            return INT_ASC(curwp->w_fcol);
-        case EVFILLCOL:
-            return INT_ASC(fillcol);
-        case EVFLICKER:
-            return LTOS(flickcode);
-        case EVFMTLEAD:
-            return fmtlead;
-        case EVGFLAGS:
-            return INT_ASC(gflags);
-        case EVGMODE:
-            return INT_ASC(gmode);
-        case EVHARDTAB:
-            return INT_ASC(tabsize);
-        case EVHILITE:
-            return INT_ASC(hilite);
-        case EVHJUMP:
-            return INT_ASC(hjump);
-        case EVHSCRLBAR:
-            return LTOS(hscrollbar);
-        case EVHSCROLL:
-            return LTOS(hscroll);
-        case EVISTERM:
-            return key_name(isterm);
-        case EVKILL:
-            return GETKILL();
-        case EVLANG:
-            return "english";
-        case EVLASTKEY:
-            return INT_ASC(lastkey);
-        case EVLASTMESG:
-            return lastmesg;
-        case EVLINE:
-            return GETCTEXT();
-        case EVLTERM:
-            return lterm;
-        case EVLWIDTH:
-            return INT_ASC(llength(curwp->w_dotp));
-        case EVMATCH:
-            return FIXNULL(patmatch);
-        case EVMMOVE:
-            return INT_ASC(mouse_move);
-        case EVMODEFLAG:
-            return LTOS(modeflag);
-        case EVMSFLAG:
-            return LTOS(mouseflag);
-        case EVNUMWIND:
-            return INT_ASC(GETTWNUM());
-        case EVORGCOL:
-            return INT_ASC(term.t_colorg);
-        case EVORGROW:
-            return INT_ASC(term.t_roworg);
-        case EVOS:
-            return os;
-        case EVOVERLAP:
-            return INT_ASC(overlap);
-        case EVPAGELEN:
-            return INT_ASC(term.t_nrow + 1);
-        case EVPALETTE:
-            return palstr;
-        case EVPARALEAD:
-            return paralead;
-        case EVPENDING:
-            return LTOS(TYPAHEAD());
-        case EVPOPFLAG:
-            return LTOS(popflag);
-        case EVPOSFLAG:
-            return LTOS(posflag);
-        case EVPROGNAME:
-            return "KavroWrite";
-        case EVRAM:
-            return "0";
-        case EVREADHOOK:
-            return hook_name(&readhook);
-        case EVREGION: {
-            static char region[NSTRING];
-            return GETREG(region);
-        }
-        case EVREPLACE:
-            return rpat;
-        case EVRVAL:
-            return "0";
-        case EVSCRNAME:
-            return first_screen->s_screen_name;
-        case EVSEARCH:
-            return pat;
-        case EVSEARCHPNT:
-            return INT_ASC(searchtype);
-        case EVSEED:
-            return LONG_ASC(seed);
-        case EVSOFTTAB:
-            return INT_ASC(stabsize);
-        case EVSRES:
-            return sres;
-        case EVSSAVE:
-            return LTOS(ssave);
-        case EVSSCROLL:
-            return LTOS(sscroll);
-        case EVSTATUS:
-            return LTOS(cmdstatus);
-        case EVSTERM:
-            return key_name(sterm);
-        case EVTARGET:
-            saveflag = lastflag;
-            return INT_ASC(curgoal);
-        case EVTIME:
-            return TIMESET();
-        case EVTIMEFLAG:
-            return LTOS(timeflag);
-        case EVTPAUSE:
-            return INT_ASC(term.t_pause);
-        case EVVERSION:
-            return "3.12";
-        case EVVSCRLBAR:
-            return LTOS(vscrollbar);
-        case EVWCHARS: {
-            static char list[256];
-            return GETWLIST(list);
-        }
-        case EVWLINE:
-            return INT_ASC(curwp->w_ntrows);
-        case EVWRAPHOOK:
-            return hook_name(&wraphook);
-        case EVWRITEHOOK:
-            return hook_name(&writehook);
-        case EVXPOS:
-            return INT_ASC(xpos);
-        case EVYANKFLAG:
-            return LTOS(yankflag);
-        case EVYPOS:
-            return INT_ASC(ypos);
-        default:
-            return errorm;
-    }
+    return index < 0 ? errorm : env_table[index].read();
 }
 
 void FINDVAR(char* var, VDESC* vd, int size)

@@ -202,7 +202,7 @@ TEST_F(Display, IncrementalUpdatesEqualAFullRedraw)
     check_positions();
 }
 
-TEST_F(Display, CharactersAreDrawnAsSpecified)
+TEST_F(Display, ControlTabAndEightBitCharactersTakeTheirCells)
 {
     struct Case
     {

@@ -99,6 +99,7 @@ TEST_F(Grid, TheMessageLineIsReportedAtEachFlushWithTheCaretOnIt)
     EXPECT_EQ(ml_text(), "hello");
     GridCaret caret = grid_caret();
     EXPECT_TRUE(caret.message_line);
+    EXPECT_EQ(caret.col, 5);
     EXPECT_EQ(ml_col, 5);
     EXPECT_TRUE(changed_rows(first_screen).empty()) << "a message touches no screen row";
 }

@@ -419,6 +419,14 @@ void UPDATE(int force)
     defferupdate = FALSE;
     if (first_screen == nullptr || first_screen->s_virtual == nullptr)
         return;
+    if ((first_screen->s_virtual[0]->v_cells != nullptr) != utf8::active) {
+        // The locale's character set changed since the rows were made: new rows of its kind.
+        for (SCREEN* sp = first_screen; sp != nullptr; sp = sp->s_next_screen)
+            if (sp->s_virtual != nullptr)
+                VTSIZESCR(sp, sp->s_nrow, sp->s_ncol);
+        VTSCREEN(first_screen);
+        sgarbf = TRUE;
+    }
     first_screen->s_cur_window = curwp;
     for (SCREEN* sp = first_screen->s_next_screen; sp != nullptr; sp = sp->s_next_screen)
         if (sp->s_virtual != nullptr)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cells.hpp"
+#include "char.hpp"
 #include "display.hpp"
 #include "editor_fixture.hpp"
 #include "globals.hpp"
@@ -166,6 +167,24 @@ TEST(CellsC, ABytekeepsItsCell)
     EXPECT_EQ(caret, 8);
     EXPECT_EQ(shown(0), "日本é!");
     EXPECT_EQ(std::string(first_screen->s_physical[0]->v_text, 9), "日本é!");
+}
+
+TEST(CellsC, RowsFollowALocaleChangeAtTheNextUpdate)
+{
+    ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+    start_editor(8, 20);
+    EXPECT_EQ(show({"日本é!", ""}, 0, 8), 8);
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    INITCHARS();
+    UPDATE(TRUE);
+    EXPECT_NE(first_screen->s_physical[0]->v_cells, nullptr);
+    EXPECT_EQ(shown(0), "日本é!");
+    EXPECT_EQ(grid_caret().col, 5);
+    std::setlocale(LC_ALL, "C");
+    INITCHARS();
+    UPDATE(TRUE);
+    EXPECT_EQ(first_screen->s_physical[0]->v_cells, nullptr);
+    EXPECT_EQ(grid_caret().col, 8);
 }
 
 }  // namespace

@@ -61,15 +61,6 @@ std::string row_text(const VIDEO* vp, int ncol)
     return text;
 }
 
-bool same_cell(const VIDEO* a, const VIDEO* b, int col)
-{
-    if (a->v_text[col] != b->v_text[col])
-        return false;
-    return a->v_cells == nullptr || b->v_cells == nullptr ||
-           std::memcmp(a->v_cells + static_cast<std::ptrdiff_t>(col) * CELL_BYTES,
-                       b->v_cells + static_cast<std::ptrdiff_t>(col) * CELL_BYTES, CELL_BYTES) == 0;
-}
-
 void copy_cells(VIDEO* to_row, const VIDEO* from_row, int from, int to)
 {
     if (to <= from)
@@ -89,8 +80,11 @@ void set_cell(VIDEO* vp, int ncol, int col, std::string_view bytes, int width)
         return;
     }
     width = std::clamp(width, 1, ncol - col);
-    for (int i = 0; i < width; ++i) break_wide(vp, ncol, col + i);
-    put(vp, col, fitting(bytes));
+    // Only a wide character that starts before col or ends after the new one is broken.
+    if (vp->v_text[col] == CELL_REST ||
+        (col + width < ncol && vp->v_text[col + width] == CELL_REST))
+        for (int i = 0; i < width; ++i) break_wide(vp, ncol, col + i);
+    put(vp, col, bytes.size() <= CELL_BYTES ? bytes : fitting(bytes));
     for (int i = 1; i < width; ++i) put(vp, col + i, {});
 }
 
@@ -105,7 +99,12 @@ void blank_cells(VIDEO* vp, int ncol, int from, int to)
     break_wide(vp, ncol, from);
     if (to - 1 != from)
         break_wide(vp, ncol, to - 1);
-    for (int col = from; col < to; ++col) put(vp, col, " ");
+    for (int col = from; col < to; ++col) {
+        char* s = slot(vp, col);
+        if (s[0] != ' ' || s[1] != '\0')
+            put(vp, col, " ");
+        vp->v_text[col] = ' ';
+    }
 }
 
 std::string save_cells(const VIDEO* vp, int ncol)

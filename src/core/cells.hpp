@@ -7,12 +7,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "records.hpp"
 
-constexpr int CELL_BYTES = 12;
+constexpr int CELL_BYTES = 8;
 constexpr char CELL_REST = '\0';  // never a shown byte: control bytes are drawn as "^X"
 
 // The bytes of cell col: empty for CELL_REST.
@@ -29,7 +30,18 @@ inline std::string_view cell_bytes(const VIDEO* vp, int col)
 // What the first ncol cells show as text: each character once, nothing for CELL_REST.
 std::string row_text(const VIDEO* vp, int ncol);
 
-bool same_cell(const VIDEO* a, const VIDEO* b, int col);
+inline bool same_cell(const VIDEO* a, const VIDEO* b, int col)
+{
+    if (a->v_text[col] != b->v_text[col])
+        return false;
+    if (a->v_cells == nullptr || b->v_cells == nullptr)
+        return true;
+    const char* x = a->v_cells + static_cast<std::ptrdiff_t>(col) * CELL_BYTES;
+    const char* y = b->v_cells + static_cast<std::ptrdiff_t>(col) * CELL_BYTES;
+    if (x[1] == '\0' && y[1] == '\0')
+        return true;  // one byte each (slots are NUL-padded)
+    return std::memcmp(x, y, CELL_BYTES) == 0;
+}
 // Cells [from, to) of `to_row` become those of `from_row`.
 void copy_cells(VIDEO* to_row, const VIDEO* from_row, int from, int to);
 
@@ -39,10 +51,18 @@ void copy_cells(VIDEO* to_row, const VIDEO* from_row, int from, int to);
 void set_cell(VIDEO* vp, int ncol, int col, std::string_view bytes, int width = 1);
 inline void set_cell(VIDEO* vp, int ncol, int col, char c)
 {
-    if (vp->v_cells == nullptr)
+    if (vp->v_cells == nullptr) {
         vp->v_text[col] = c;
-    else
-        set_cell(vp, ncol, col, std::string_view(&c, 1));
+        return;
+    }
+    char* slot = vp->v_cells + static_cast<std::ptrdiff_t>(col) * CELL_BYTES;
+    if (vp->v_text[col] == CELL_REST || (col + 1 < ncol && vp->v_text[col + 1] == CELL_REST) ||
+        slot[1] != '\0') {
+        set_cell(vp, ncol, col, std::string_view(&c, 1));  // breaks a wide character or marks
+        return;
+    }
+    vp->v_text[col] = c;
+    slot[0] = c;
 }
 // Blanks cells [from, to).
 void blank_cells(VIDEO* vp, int ncol, int from, int to);

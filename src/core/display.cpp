@@ -42,7 +42,21 @@ void put_line(LINE* lp)
         }
         for (bool cut = false; off < used && !cut;) {
             cut = vtcol >= term.t_ncol;  // one more marks the cut with "$"
-            int next = utf8::next(lp->l_text, used, off);
+            auto b = static_cast<unsigned char>(lp->l_text[off]);
+            if (b < 0x80 &&
+                (off + 1 >= used || static_cast<unsigned char>(lp->l_text[off + 1]) < 0xCC)) {
+                VTPUTC(b);  // ASCII with no mark after it (none starts below 0xCC)
+                ++off;
+                continue;
+            }
+            int next = off;
+            if (b >= 0x80 && vscreen[vtrow]->v_cells != nullptr) {
+                int width = utf8::cells_and_next(lp->l_text, used, off, &next);
+                VTPUTCELLS(lp->l_text + off, next - off, width);
+                off = next;
+                continue;
+            }
+            next = utf8::next(lp->l_text, used, off);
             VTPUTCHAR(lp->l_text + off, next - off);
             off = next;
         }
@@ -515,8 +529,8 @@ void UPDATE_LINE(int row, VIDEO* vp, VIDEO* pp)
         set_reverse(col);
         term.t_putchar(vt[col] == CELL_REST ? ' ' : static_cast<unsigned char>(vt[col]));
         ++ttcol;
-        copy_cells(pp, vp, col, col + 1);
     }
+    copy_cells(pp, vp, left, col);
     if (erase_from < right) {
         set_reverse(col);
         term.t_eeol();

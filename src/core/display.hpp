@@ -24,6 +24,8 @@ void VTPUTC(int c);
 // utf8::next steps), in whole cells; returns the columns it took.
 int VTPUTCHAR(const char* s, int len);
 void VTPUTS(const char* s, int len);  // puts every character of s[0..len)
+// Puts a character that is not ASCII on rows that keep whole characters, in width cells.
+void VTPUTCELLS(const char* s, int len, int width);
 void VTEEOL();
 void UPDATE(int force);
 void UPMODE();

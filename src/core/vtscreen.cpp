@@ -259,10 +259,23 @@ void VTPUTC(int c)
     ++vtcol;
 }
 
+void VTPUTCELLS(const char* s, int len, int width)
+{
+    if (vtcol >= 0 && vtcol + width <= term.t_ncol) {
+        set_cell(vscreen[vtrow], term.t_ncol, vtcol,
+                 std::string_view(s, static_cast<std::size_t>(len)), width);
+        vtcol += width;
+        return;
+    }
+    // Cut by an edge of the row: blank cells, a "$" past the right one.
+    for (int i = 0; i < width; ++i) VTPUTC(' ');
+}
+
 int VTPUTCHAR(const char* s, int len)
 {
     VIDEO* vp = vscreen[vtrow];
-    if (!utf8::active || len <= 1 || vp->v_cells == nullptr) {
+    bool ascii = static_cast<unsigned char>(s[0]) < 0x80;
+    if (!utf8::active || (len <= 1 && ascii) || vp->v_cells == nullptr) {
         int col = vtcol;
         for (int i = 0; i < len; ++i) VTPUTC(static_cast<unsigned char>(s[i]));
         return vtcol - col;
@@ -270,16 +283,9 @@ int VTPUTCHAR(const char* s, int len)
     char32_t cp = 0;
     int n = utf8::decode(s, len, &cp);
     if (n == 0 || cp >= 0x80) {
-        // A character of its own cells (a byte that starts no sequence takes one).
+        // A byte that starts no sequence takes one cell, as columns count it.
         int width = n > 0 ? utf8::width_of(cp) : 1;
-        if (vtcol >= 0 && vtcol + width <= term.t_ncol) {
-            set_cell(vp, term.t_ncol, vtcol, std::string_view(s, static_cast<std::size_t>(len)),
-                     width);
-            vtcol += width;
-        } else {
-            // Cut by an edge of the row: blank cells, a "$" past the right one.
-            for (int i = 0; i < width; ++i) VTPUTC(' ');
-        }
+        VTPUTCELLS(s, len, width);
         return width;
     }
     // An ASCII character with marks: the marks go over it when it has a cell of its own.

@@ -67,6 +67,7 @@ bool use_locale(const char* name)
     if (std::setlocale(LC_ALL, name) == nullptr)
         return false;
     INITCHARS();
+    UPDATE(TRUE);  // the screen rows take the locale's layout here, not inside a timed run
     return true;
 }
 

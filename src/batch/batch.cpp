@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "cells.hpp"
 #include "globals.hpp"
 #include "grid.hpp"
 #include "inqueue.hpp"
@@ -136,9 +137,9 @@ std::string batch_screen_text()
     if (SCREEN* sp = first_screen; sp != nullptr && sp->s_physical != nullptr) {
         for (int row = 0; row < sp->s_nrow; ++row) {
             const VIDEO* vp = sp->s_physical[row];
-            int len = std::min(sp->s_ncol, term.t_mcol);
-            while (len > 0 && vp->v_text[len - 1] == ' ') --len;
-            text.append(vp->v_text, len);
+            std::string shown = row_text(vp, std::min(sp->s_ncol, term.t_mcol));
+            while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+            text += shown;
             text += '\n';
         }
     }

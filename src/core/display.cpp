@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "basic.hpp"
+#include "cells.hpp"
 #include "globals.hpp"
 #include "shell.hpp"
 #include "term.hpp"
+#include "utf8.hpp"
 #include "window.hpp"
 
 namespace {
@@ -27,6 +30,38 @@ void put_line(LINE* lp)
 {
     int used = llength(lp);
     int off = 0;
+    if (utf8::active) {
+        // Whole characters; one that the left edge cuts shows as blanks.
+        while (off < used && vtcol < 0) {
+            int next = off;
+            int width = column_step(lp, off, vtcol + taboff, &next) - (vtcol + taboff);
+            if (vtcol + width > 0)
+                break;
+            vtcol += width;
+            off = next;
+        }
+        for (bool cut = false; off < used && !cut;) {
+            cut = vtcol >= term.t_ncol;  // one more marks the cut with "$"
+            auto b = static_cast<unsigned char>(lp->l_text[off]);
+            if (b < 0x80 &&
+                (off + 1 >= used || static_cast<unsigned char>(lp->l_text[off + 1]) < 0xCC)) {
+                VTPUTC(b);  // ASCII with no mark after it (none starts below 0xCC)
+                ++off;
+                continue;
+            }
+            int next = off;
+            if (b >= 0x80 && vscreen[vtrow]->v_cells != nullptr) {
+                int width = utf8::cells_and_next(lp->l_text, used, off, &next);
+                VTPUTCELLS(lp->l_text + off, next - off, width);
+                off = next;
+                continue;
+            }
+            next = utf8::next(lp->l_text, used, off);
+            VTPUTCHAR(lp->l_text + off, next - off);
+            off = next;
+        }
+        return;
+    }
     // Characters wholly left of column 0 are only counted.
     while (off < used && vtcol < 0) {
         int width = char_width(lgetc(lp, off), vtcol + taboff);
@@ -164,7 +199,7 @@ void UPDEXT()
     put_line(curwp->w_dotp);
     VTEEOL();
     taboff = 0;
-    vscreen[currow]->v_text[0] = '$';
+    set_cell(vscreen[currow], term.t_ncol, 0, '$');
 }
 
 // Places the cursor at the dot of curwp and scrolls horizontally as needed.
@@ -238,7 +273,7 @@ void UPDGAR()
         vp->v_fcolor = gfcolor;
         vp->v_bcolor = gbcolor;
         VIDEO* pp = pscreen[row];
-        std::memset(pp->v_text, ' ', static_cast<std::size_t>(term.t_ncol));
+        blank_cells(pp, term.t_ncol, 0, term.t_ncol);
         pp->v_left = 999;
         pp->v_right = 0;
         pp->v_flag &= ~VID_NEW;
@@ -398,6 +433,14 @@ void UPDATE(int force)
     defferupdate = FALSE;
     if (first_screen == nullptr || first_screen->s_virtual == nullptr)
         return;
+    if ((first_screen->s_virtual[0]->v_cells != nullptr) != utf8::active) {
+        // The locale's character set changed since the rows were made: new rows of its kind.
+        for (SCREEN* sp = first_screen; sp != nullptr; sp = sp->s_next_screen)
+            if (sp->s_virtual != nullptr)
+                VTSIZESCR(sp, sp->s_nrow, sp->s_ncol);
+        VTSCREEN(first_screen);
+        sgarbf = TRUE;
+    }
     first_screen->s_cur_window = curwp;
     for (SCREEN* sp = first_screen->s_next_screen; sp != nullptr; sp = sp->s_next_screen)
         if (sp->s_virtual != nullptr)
@@ -425,7 +468,6 @@ void UPDATE_LINE(int row, VIDEO* vp, VIDEO* pp)
 {
     const int ncol = term.t_ncol;
     const char* vt = vp->v_text;
-    char* pt = pp->v_text;
     const bool is_new = (pp->v_flag & VID_NEW) != 0;
 
     // The span [left, right) that differs; tail: something other than blanks follows it.
@@ -433,9 +475,9 @@ void UPDATE_LINE(int row, VIDEO* vp, VIDEO* pp)
     int right = ncol;
     bool tail = true;
     if (!is_new) {
-        while (left < ncol && vt[left] == pt[left]) ++left;
+        while (left < ncol && same_cell(vp, pp, left)) ++left;
         tail = false;
-        while (right > left && vt[right - 1] == pt[right - 1]) {
+        while (right > left && same_cell(vp, pp, right - 1)) {
             if (vt[right - 1] != ' ')
                 tail = true;
             --right;
@@ -485,14 +527,14 @@ void UPDATE_LINE(int row, VIDEO* vp, VIDEO* pp)
     };
     for (; col < erase_from; ++col) {
         set_reverse(col);
-        term.t_putchar(static_cast<unsigned char>(vt[col]));
+        term.t_putchar(vt[col] == CELL_REST ? ' ' : static_cast<unsigned char>(vt[col]));
         ++ttcol;
-        pt[col] = vt[col];
     }
+    copy_cells(pp, vp, left, col);
     if (erase_from < right) {
         set_reverse(col);
         term.t_eeol();
-        std::memcpy(pt + col, vt + col, static_cast<std::size_t>(right - col));
+        copy_cells(pp, vp, col, right);
     }
     vp->v_flag &= ~VID_CHANGED;
     if (reverse)

@@ -20,6 +20,12 @@ void VTSCREEN(SCREEN* sp);
 void VTTIDY();
 void VTMOVE(int row, int col);
 void VTPUTC(int c);
+// Puts one character of the text, s[0..len) (a UTF-8 locale: a sequence and its marks, as
+// utf8::next steps), in whole cells; returns the columns it took.
+int VTPUTCHAR(const char* s, int len);
+void VTPUTS(const char* s, int len);  // puts every character of s[0..len)
+// Puts a character that is not ASCII on rows that keep whole characters, in width cells.
+void VTPUTCELLS(const char* s, int len, int width);
 void VTEEOL();
 void UPDATE(int force);
 void UPMODE();

@@ -5,8 +5,10 @@
 // the cells and feeds the input queue, through the small surface below.
 //
 // What a front end reads, from inside its surface calls (or a paint handler they trigger):
-// - the rows of a screen: sp->s_physical[row] for row < sp->s_nrow, each with v_text (s_ncol
-//   bytes), v_fcolor and v_bcolor (palette entries 0..15), the reversed columns
+// - the rows of a screen: sp->s_physical[row] for row < sp->s_nrow, each with s_ncol cells
+//   (cells.hpp: in a byte locale v_text[col] is the byte of cell col; in a UTF-8 locale
+//   v_cells is set and cell_bytes gives each cell's whole character, empty for the second cell
+//   of a wide one), v_fcolor and v_bcolor (palette entries 0..15), the reversed columns
 //   [v_left, v_right), and VID_NEW in v_flag for a row never drawn (show it blank);
 // - which of them changed since it last painted: grid_row_changed, then grid_rows_painted;
 // - the message line: MLBuf, ML_WIDTH bytes (msgline.hpp), shown in colours 7 on 0;

@@ -15,6 +15,7 @@
 #include "scope.hpp"
 #include "shell.hpp"
 #include "term.hpp"
+#include "utf8.hpp"
 
 namespace {
 
@@ -244,10 +245,12 @@ int POP(BUFFER* bp)
         VIDEO* vp = vscreen[row];
         taboff = 0;
         VTMOVE(row, 0);
-        int off = 0;
-        while (off < llength(lp) && vtcol < term.t_ncol) VTPUTC(lgetc(lp, off++));
-        if (off < llength(lp))
-            VTPUTC(lgetc(lp, off));  // marks the cut with "$"
+        for (int off = 0, cut = 0; off < llength(lp) && !cut;) {
+            cut = vtcol >= term.t_ncol;  // one more marks the cut with "$"
+            int next = utf8::next(lp->l_text, llength(lp), off);
+            VTPUTCHAR(lp->l_text + off, next - off);
+            off = next;
+        }
         VTEEOL();
         vp->v_rfcolor = gfcolor;
         vp->v_rbcolor = gbcolor;

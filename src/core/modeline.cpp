@@ -13,7 +13,7 @@ namespace {
 
 void put_text(const char* s)
 {
-    while (*s != '\0') VTPUTC(static_cast<unsigned char>(*s++));
+    VTPUTS(s, static_cast<int>(std::strlen(s)));
 }
 
 void put_number(long value)

@@ -132,7 +132,8 @@ struct LINE
     char l_text[];  // the characters
 };
 
-// One row of a virtual or physical screen; v_text holds t_mcol characters.
+// One row of a virtual or physical screen: t_mcol cells, v_text[col] the first byte of cell col
+// (cells.hpp says how a UTF-8 locale keeps whole characters in them).
 struct VIDEO
 {
     int v_flag;     // VID_ bits
@@ -142,7 +143,8 @@ struct VIDEO
     int v_rbcolor;  //
     int v_left;     // highlighted columns [v_left, v_right); 999 and 0 mean none
     int v_right;    //
-    char v_text[];  // the row's characters
+    char* v_cells;  // UTF-8 locale: each cell's whole character (cells.hpp); null otherwise
+    char v_text[];  // the first byte of each cell
 };
 
 #pragma GCC diagnostic pop

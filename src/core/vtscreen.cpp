@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "basic.hpp"
+#include "cells.hpp"
 #include "display.hpp"
 #include "globals.hpp"
 #include "shell.hpp"
 #include "term.hpp"
+#include "utf8.hpp"
 
 namespace {
 
@@ -19,10 +22,18 @@ int tab_width()
 
 VIDEO* new_row(int flag)
 {
-    auto* vp =
-        static_cast<VIDEO*>(std::malloc(sizeof(VIDEO) + static_cast<std::size_t>(term.t_mcol)));
+    // In a UTF-8 locale the cells' characters follow the row's first bytes.
+    auto cols = static_cast<std::size_t>(term.t_mcol);
+    std::size_t slots = utf8::active ? cols * CELL_BYTES : 0;
+    auto* vp = static_cast<VIDEO*>(std::malloc(sizeof(VIDEO) + cols + slots));
     if (vp == nullptr)
         return nullptr;
+    vp->v_cells = nullptr;
+    if (utf8::active) {
+        vp->v_cells = vp->v_text + cols;
+        std::memset(vp->v_cells, 0, slots);
+        for (std::size_t col = 0; col < cols; ++col) vp->v_cells[col * CELL_BYTES] = ' ';
+    }
     vp->v_flag = flag;
     vp->v_fcolor = gfcolor;
     vp->v_bcolor = gbcolor;
@@ -81,6 +92,10 @@ int char_width(int c, int col)
 int display_col(const LINE* lp, int off)
 {
     int col = 0;
+    if (utf8::active) {
+        for (int i = 0; i < off;) col = column_step(lp, i, col, &i);
+        return col;
+    }
     for (int i = 0; i < off; ++i) {
         int c = lgetc(lp, i);
         if (c == '\t') {
@@ -100,6 +115,7 @@ int display_col(const LINE* lp, int off)
 
 int VTINIT()
 {
+    utf8::set_from_locale();  // the rows' layout depends on it, and screens come before INITCHARS
     term.t_open();
     term.t_kopen();
     term.t_rev(FALSE);
@@ -217,7 +233,7 @@ void VTPUTC(int c)
     }
     VIDEO* vp = vscreen[vtrow];
     if (vtcol >= term.t_ncol) {
-        vp->v_text[term.t_ncol - 1] = '$';
+        set_cell(vp, term.t_ncol, term.t_ncol - 1, '$');
         ++vtcol;
         return;
     }
@@ -239,14 +255,61 @@ void VTPUTC(int c)
         return;
     }
     if (vtcol >= 0)
-        vp->v_text[vtcol] = static_cast<char>(c);
+        set_cell(vp, term.t_ncol, vtcol, static_cast<char>(c));
     ++vtcol;
+}
+
+void VTPUTCELLS(const char* s, int len, int width)
+{
+    if (vtcol >= 0 && vtcol + width <= term.t_ncol) {
+        set_cell(vscreen[vtrow], term.t_ncol, vtcol,
+                 std::string_view(s, static_cast<std::size_t>(len)), width);
+        vtcol += width;
+        return;
+    }
+    // Cut by an edge of the row: blank cells, a "$" past the right one.
+    for (int i = 0; i < width; ++i) VTPUTC(' ');
+}
+
+int VTPUTCHAR(const char* s, int len)
+{
+    VIDEO* vp = vscreen[vtrow];
+    bool ascii = static_cast<unsigned char>(s[0]) < 0x80;
+    if (!utf8::active || (len <= 1 && ascii) || vp->v_cells == nullptr) {
+        int col = vtcol;
+        for (int i = 0; i < len; ++i) VTPUTC(static_cast<unsigned char>(s[i]));
+        return vtcol - col;
+    }
+    char32_t cp = 0;
+    int n = utf8::decode(s, len, &cp);
+    if (n == 0 || cp >= 0x80) {
+        // A byte that starts no sequence takes one cell, as columns count it.
+        int width = n > 0 ? utf8::width_of(cp) : 1;
+        VTPUTCELLS(s, len, width);
+        return width;
+    }
+    // An ASCII character with marks: the marks go over it when it has a cell of its own.
+    int col = vtcol;
+    VTPUTC(cp);
+    bool own_cell = cp >= 0x20 && cp != 0x7F && col >= 0 && col < term.t_ncol;
+    if (own_cell)
+        set_cell(vp, term.t_ncol, col, std::string_view(s, static_cast<std::size_t>(len)));
+    return vtcol - col;
+}
+
+void VTPUTS(const char* s, int len)
+{
+    for (int off = 0; off < len;) {
+        int end = utf8::next(s, len, off);
+        VTPUTCHAR(s + off, end - off);
+        off = end;
+    }
 }
 
 void VTEEOL()
 {
     VIDEO* vp = vscreen[vtrow];
-    for (int col = std::max(vtcol, 0); col < term.t_ncol; ++col) vp->v_text[col] = ' ';
+    blank_cells(vp, term.t_ncol, std::max(vtcol, 0), term.t_ncol);
     vtcol = term.t_ncol;
 }
 

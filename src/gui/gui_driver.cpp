@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "cells.hpp"
 #include "display.hpp"
 #include "eval.hpp"
 #include "globals.hpp"
@@ -170,7 +171,15 @@ void rows_changed(SCREEN* sp)
             was = ShownRow{};
             continue;
         }
-        std::string_view now(pp->v_text, static_cast<std::size_t>(ncol));
+        // The cells' first bytes, then (UTF-8 locale) their whole characters.
+        std::string now = save_cells(pp, ncol);
+        auto same = [&](int col) {
+            auto at = static_cast<std::size_t>(col);
+            return was.text[at] == now[at] &&
+                   (pp->v_cells == nullptr ||
+                    was.text.compare(ncol + at * CELL_BYTES, CELL_BYTES, now,
+                                     ncol + at * CELL_BYTES, CELL_BYTES) == 0);
+        };
         bool same_look = was.fcolor == pp->v_fcolor && was.bcolor == pp->v_bcolor &&
                          was.left == pp->v_left && was.right == pp->v_right &&
                          was.text.size() == now.size();
@@ -179,12 +188,13 @@ void rows_changed(SCREEN* sp)
         } else {
             int left = 0;
             int right = ncol - 1;
-            while (left < ncol &&
-                   was.text[static_cast<std::size_t>(left)] == now[static_cast<std::size_t>(left)])
-                ++left;
-            while (right >= left && was.text[static_cast<std::size_t>(right)] ==
-                                        now[static_cast<std::size_t>(right)])
-                --right;
+            while (left < ncol && same(left)) ++left;
+            while (right >= left && same(right)) --right;
+            if (pp->v_cells != nullptr && left <= right) {
+                // A wide character's cells go together.
+                left = std::max(left - 1, 0);
+                right = std::min(right + 1, ncol - 1);
+            }
             if (left <= right)
                 view->invalidate_cells(left, row, right, row);
         }

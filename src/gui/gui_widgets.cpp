@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "cells.hpp"
 #include "display.hpp"
 #include "eval.hpp"
 #include "globals.hpp"
@@ -25,6 +26,7 @@
 #include "records.hpp"
 #include "screen.hpp"
 #include "term.hpp"
+#include "utf8.hpp"
 #include "window.hpp"
 
 namespace gui {
@@ -78,6 +80,35 @@ void decode_cells(const char* text, int ncol, std::vector<char32_t>& cells)
         cells[static_cast<std::size_t>(col)] = static_cast<char32_t>(wc);
         for (std::size_t i = 1; i < len; ++i) cells[static_cast<std::size_t>(col) + i] = 0;
         col += static_cast<int>(len);
+    }
+}
+
+// The glyph of each cell of a screen row: in a UTF-8 locale its cells hold whole characters
+// (0 for the rest of a wide one; the marks over a character are not drawn).
+void decode_row(const VIDEO* pp, int ncol, std::vector<char32_t>& cells)
+{
+    if (pp->v_cells == nullptr) {
+        decode_row(pp, ncol, cells);
+        return;
+    }
+    cells.assign(static_cast<std::size_t>(ncol), U' ');
+    for (int col = 0; col < ncol; ++col) {
+        std::string_view bytes = cell_bytes(pp, col);
+        char32_t& cell = cells[static_cast<std::size_t>(col)];
+        if (bytes.empty()) {
+            cell = 0;
+            continue;
+        }
+        auto b = static_cast<unsigned char>(bytes[0]);
+        char32_t cp = 0;
+        if (b < 0x80)
+            cell = b >= 0x20 && b != 0x7F ? b : U'?';
+        else if (utf8::decode(bytes.data(), static_cast<int>(bytes.size()), &cp) == 0)
+            cell = U'\uFFFD';
+        else if (int width = wcwidth(static_cast<wchar_t>(cp)); width < 0)
+            cell = U'?';
+        else
+            cell = width == 0 ? U' ' : cp;
     }
 }
 

@@ -123,6 +123,53 @@ int cut_sequence(const unsigned char* bytes, int avail)
     return 0;
 }
 
+// Paints the character of one whole-character cell with its marks over it; covered_to: the
+// cells up to it are taken by the wide character painted before.
+void paint_slot(int row,
+                int col,
+                const unsigned char* slot,
+                int slot_bytes,
+                attr_t attrs,
+                int pair,
+                int& covered_to)
+{
+    int n = 0;
+    while (n < slot_bytes && slot[n] != 0) ++n;
+    if (n == 0) {
+        if (col >= covered_to)
+            put_cell(row, col, L' ', attrs, pair);  // its wide character was not drawn wide
+        return;
+    }
+    wchar_t text[CCHARW_MAX + 1] = {L'\0'};
+    int used = 0;
+    int at = 1;
+    wchar_t wc = 0;
+    unsigned char b = slot[0];
+    if (b < 0x80) {
+        wc = b >= 0x20 && b != 0x7F ? static_cast<wchar_t>(b) : L'?';
+    } else if (int len = utf8_sequence(slot, n, wc); len > 0) {
+        at = len;
+        if (wcwidth(wc) < 0)
+            wc = L'?';  // a C1 control or other unprintable character is never sent
+    } else {
+        wc = b < 0xA0 ? cp1252_high[b - 0x80] : static_cast<wchar_t>(b);
+    }
+    int width = wcwidth(wc);
+    if (width == 0)
+        text[used++] = L' ';  // a mark with nothing under it goes over a blank
+    text[used++] = wc;
+    while (at < n) {
+        int len = utf8_sequence(slot + at, n - at, wc);
+        if (len == 0)
+            break;
+        if (used < CCHARW_MAX && wcwidth(wc) == 0)
+            text[used++] = wc;
+        at += len;
+    }
+    put_cell(row, col, text, attrs, pair);
+    covered_to = col + std::max(width, 1);
+}
+
 // The character of a cursor or editing key from curses' extended names ("kUP5" ...).
 int extended_key_char(const char* name, int& flags)
 {
@@ -565,7 +612,15 @@ void clear_row(int row)
     clrtoeol();
 }
 
-void paint_cells(int row, const char* text, int ncol, int fg, int bg, int left, int right)
+void paint_cells(int row,
+                 const char* text,
+                 int ncol,
+                 int fg,
+                 int bg,
+                 int left,
+                 int right,
+                 const char* slots,
+                 int slot_bytes)
 {
     attr_t base;
     int pair;
@@ -582,8 +637,17 @@ void paint_cells(int row, const char* text, int ncol, int fg, int bg, int left, 
         last[1] = L'\0';
     };
     int col = 0;
+    int covered_to = 0;
     while (col < ncol) {
         attr_t attrs = base | ((col >= left && col < right) ? A_REVERSE : A_NORMAL);
+        if (slots != nullptr) {
+            paint_slot(row, col,
+                       reinterpret_cast<const unsigned char*>(slots) +
+                           static_cast<std::ptrdiff_t>(col) * slot_bytes,
+                       slot_bytes, attrs, pair, covered_to);
+            ++col;
+            continue;
+        }
         unsigned char b = bytes[col];
         if (b >= 0x20 && b < 0x7F) {
             remember(col, b, attrs);

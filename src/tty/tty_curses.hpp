@@ -18,7 +18,17 @@ void cursor_visible(bool visible);
 void erase_all();
 void clear_row(int row);
 // Paints ncol cells of a row from bytes, in palette colours fg/bg, reverse in [left, right).
-void paint_cells(int row, const char* bytes, int ncol, int fg, int bg, int left, int right);
+// With slots (a UTF-8 locale), cell col holds the whole character of slots[col * slot_bytes],
+// NUL-padded, an empty slot being the rest of the wide character before it.
+void paint_cells(int row,
+                 const char* bytes,
+                 int ncol,
+                 int fg,
+                 int bg,
+                 int left,
+                 int right,
+                 const char* slots = nullptr,
+                 int slot_bytes = 0);
 void place_cursor(int row, int col);
 // Sets palette entry i (0..15) to an RGB colour (0..255 each) where the terminal allows it.
 void set_palette_entry(int i, int red, int green, int blue);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cells.hpp"
 #include "display.hpp"
 #include "eval.hpp"
 #include "globals.hpp"
@@ -151,7 +152,7 @@ std::vector<std::string> shown_rows(int count)
     std::vector<std::string> rows;
     SCREEN* sp = first_screen;
     for (int row = 0; sp->s_physical != nullptr && row < std::min(count, sp->s_nrow); ++row)
-        rows.emplace_back(sp->s_physical[row]->v_text, static_cast<std::size_t>(sp->s_ncol));
+        rows.push_back(save_cells(sp->s_physical[row], sp->s_ncol));
     return rows;
 }
 
@@ -160,9 +161,7 @@ void put_back_rows(const std::vector<std::string>& rows)
     SCREEN* sp = first_screen;
     for (int row = 0; row < sp->s_nrow && row < static_cast<int>(rows.size()); ++row) {
         VIDEO* vp = sp->s_virtual[row];
-        std::string text = rows[static_cast<std::size_t>(row)];
-        text.resize(static_cast<std::size_t>(sp->s_ncol), ' ');
-        text.copy(vp->v_text, text.size());
+        restore_cells(vp, sp->s_ncol, rows[static_cast<std::size_t>(row)]);
         vp->v_left = 999;
         vp->v_right = 0;
         vp->v_flag |= VID_CHANGED;

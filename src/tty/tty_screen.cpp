@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "cells.hpp"
 #include "display.hpp"
 #include "globals.hpp"
 #include "grid.hpp"
@@ -205,7 +206,7 @@ void paint()
             // A row never drawn holds blanks; one a pop-up wrote holds its text, drawn or not.
             const VIDEO* pp = sp->s_physical[row];
             curses_io::paint_cells(row, pp->v_text, cols, pp->v_fcolor, pp->v_bcolor, pp->v_left,
-                                   pp->v_right);
+                                   pp->v_right, pp->v_cells, CELL_BYTES);
         }
         grid_rows_painted(sp);
     }

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "cells.hpp"
 #include "globals.hpp"
 #include "gui/gui.hpp"
 #include "records.hpp"
@@ -92,7 +93,7 @@ void answer_next_box(QMessageBox::StandardButton button)
 
 std::string physical_row(SCREEN* sp, int row)
 {
-    std::string text(sp->s_physical[row]->v_text, static_cast<std::size_t>(sp->s_ncol));
+    std::string text = row_text(sp->s_physical[row], sp->s_ncol);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }

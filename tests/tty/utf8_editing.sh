@@ -10,13 +10,13 @@ keys 'caf'
 tm send-keys -t kavro -H c3 a9
 tm send-keys -t kavro -H e6 97 a5 e6 9c ac
 keys BSpace
-wait_for "$(printf 'caf\xc3\xa9 \xe6\x97\xa5')"
+wait_for "$(printf 'caf\xc3\xa9\xe6\x97\xa5')"
 # Back over the wide character, type before it, then delete it forward.
 keys C-b 'X'
-wait_for "$(printf 'caf\xc3\xa9 X\xe6\x97\xa5')"
+wait_for "$(printf 'caf\xc3\xa9X\xe6\x97\xa5')"
 keys C-d
 settle
-row 0 "$(printf 'caf\xc3\xa9 X')"
+row 0 "$(printf 'caf\xc3\xa9X')"
 # An accented letter typed over in overwrite mode replaces one whole character.
 keys C-b C-b
 keys C-x m 'over' Enter

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -119,6 +120,46 @@ TEST(GuiFrame, MessageHistoryIsADialogOfTheTexts)
         << shown.join("|").toStdString();
     EXPECT_TRUE(shown.last().startsWith(QStringLiteral("%Macro Failed")))
         << shown.join("|").toStdString();
+}
+
+// Dragging the upper pane's mode line with the mouse moves the boundary: one pane grows by the
+// rows the other loses.
+TEST(GuiFrame, DraggingAModeLineResizesTwoPanes)
+{
+    GuiRun gui;
+    write_bytes(gui.dir() / "a.txt", "one\ntwo\nthree\n");
+    int upper = 0;
+    int lower = 0;
+    int mode_row = 0;
+    auto at = [](int col, int row) {
+        QPoint p = gui::CELLTOCLIENT(col, row);
+        return p + QPoint(gui::KavroCM.SizeX / 2, gui::KavroCM.SizeY / 2);
+    };
+    bool checked = false;
+    when_idle([] {
+        ctrl(Qt::Key_X);
+        type_text(QStringLiteral("2"));
+    });
+    when_idle([&] {
+        ASSERT_NE(wheadp->w_wndp, nullptr);
+        upper = wheadp->w_ntrows;
+        lower = wheadp->w_wndp->w_ntrows;
+        mode_row = wheadp->w_toprow + wheadp->w_ntrows;
+        QTest::mousePress(current_view()->viewport(), Qt::LeftButton, {}, at(10, mode_row));
+    });
+    when_idle([&] { QTest::mouseMove(current_view()->viewport(), at(10, mode_row + 2)); });
+    when_idle([&] { QTest::mouseMove(current_view()->viewport(), at(10, mode_row + 3)); });
+    when_idle([&] {
+        QTest::mouseRelease(current_view()->viewport(), Qt::LeftButton, {}, at(10, mode_row + 3));
+    });
+    when_idle([&] {
+        EXPECT_EQ(wheadp->w_ntrows, upper + 3);
+        EXPECT_EQ(wheadp->w_wndp->w_ntrows, lower - 3);
+        checked = true;
+        leave_unmodified();
+    });
+    gui.run({"a.txt"});
+    EXPECT_TRUE(checked);
 }
 
 // The frame shows the editor's menu model: its pull-downs, an item the start-up file added, and

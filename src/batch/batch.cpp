@@ -91,6 +91,15 @@ void b_shown(const char* text)
     std::fputc('\n', stderr);
 }
 
+// The fatal question has no one to ask: the text goes to standard error and the answer is yes.
+int b_abort(const char* message)
+{
+    while (*message == '%') ++message;
+    std::fprintf(stderr, "%s\tAbort KavroWrite ?\n", message);
+    eexitval = -1;
+    throw EditorExit{-1};
+}
+
 void write_screen_dump(const std::string& path)
 {
     if (path.empty())
@@ -121,6 +130,7 @@ void batch_install(const BatchOptions& options)
                             .time_slice_ms = 100});
     shell = ShellOps{};
     shell.mlshown = b_shown;
+    shell.mlabort = b_abort;
     in_init();
 }
 

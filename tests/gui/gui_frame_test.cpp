@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -155,6 +156,48 @@ TEST(GuiFrame, DraggingAModeLineResizesTwoPanes)
     when_idle([&] {
         EXPECT_EQ(wheadp->w_ntrows, upper + 3);
         EXPECT_EQ(wheadp->w_wndp->w_ntrows, lower - 3);
+        checked = true;
+        leave_unmodified();
+    });
+    gui.run({"a.txt"});
+    EXPECT_TRUE(checked);
+}
+
+// The vertical scroll bar follows the pane and moves it: a line step, a page step and a drag of
+// the thumb each scroll the text.
+TEST(GuiFrame, VerticalScrollBarFollowsAndMovesThePane)
+{
+    GuiRun gui;
+    std::string text;
+    for (int i = 1; i <= 200; ++i) text += "line " + std::to_string(i) + "\n";
+    write_bytes(gui.dir() / "a.txt", text);
+    auto top_line = [] {
+        int n = 1;
+        for (LINE* lp = lforw(curbp->b_linep); lp != curwp->w_linep; lp = lforw(lp)) ++n;
+        return n;
+    };
+    QScrollBar* bar = nullptr;
+    bool checked = false;
+    when_idle([&] {
+        bar = current_view()->verticalScrollBar();
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_GE(bar->maximum(), 150);
+        EXPECT_EQ(top_line(), 1);
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    });
+    when_idle([&] {
+        EXPECT_EQ(top_line(), 2);
+        EXPECT_EQ(physical_row(first_screen, 0), "line 2");
+        EXPECT_EQ(bar->value(), top_line() + 1);  // the range counts the buffer's header line
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    });
+    when_idle([&] {
+        EXPECT_GT(top_line(), 2 + curwp->w_ntrows / 2);
+        emit bar->sliderMoved(101);
+    });
+    when_idle([&] {
+        EXPECT_EQ(top_line(), 100);
+        EXPECT_EQ(physical_row(first_screen, 0), "line 100");
         checked = true;
         leave_unmodified();
     });

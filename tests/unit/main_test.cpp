@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch.hpp"
 #include "buffer.hpp"
 #include "editor_fixture.hpp"
 #include "globals.hpp"
+#include "grid.hpp"
 #include "lock.hpp"
+#include "shell.hpp"
 
 namespace {
 
@@ -164,3 +167,22 @@ TEST_F(CommandLineTest, StartupFileThatQuitsLeavesNoLock)
 }
 
 }  // namespace
+
+// In batch the fatal question has no one to answer it: the text goes to standard error, the
+// editor leaves with status -1 (255), and the input waiting is left unread.
+TEST(BatchFatalQuestion, IsAnsweredYesWithoutReadingInput)
+{
+    start_editor();
+    batch_set_input("n");
+    testing::internal::CaptureStderr();
+    int code = 0;
+    try {
+        MLABORT("%Out of memory");
+    } catch (const EditorExit& exit) {
+        code = exit.code;
+    }
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, -1);
+    EXPECT_NE(said.find("Out of memory\tAbort KavroWrite ?"), std::string::npos) << said;
+    EXPECT_EQ(grid_next_unit(), 'n');
+}

@@ -3,6 +3,8 @@
 // variables through setkey).
 #pragma once
 
+#include <string>
+
 #include "records.hpp"
 
 // Lookups.
@@ -28,6 +30,7 @@ int STRINC(const char* source, const char* sub);  // sub occurs in source
 
 // Support files.
 char* FLOOK(const char* fname, int hflag);  // name of an existing file along the search path
+std::string program_dir();                  // directory of the running program, "" if unknown
 int STARTUP(const char* sfname);            // run a start-up file ("" = kavro.rc)
 
 // Commands.

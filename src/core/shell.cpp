@@ -114,6 +114,21 @@ int TYPAHEAD()
     return in_check();
 }
 
+void palette_entries(const char* palette, void (*set)(int entry, int red, int green, int blue))
+{
+    const char* p = palette;
+    for (int entry = 0; entry < 16 && *p != '\0'; ++entry) {
+        int rgb[3] = {0, 0, 0};
+        for (int& component : rgb) {
+            if (*p == '\0')
+                break;
+            component = (*p >= '0' && *p <= '7') ? (*p - '0') * 32 : 255;
+            ++p;
+        }
+        set(entry, rgb[0], rgb[1], rgb[2]);
+    }
+}
+
 const char* TIMESET()
 {
     static char text[32];

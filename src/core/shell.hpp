@@ -64,6 +64,11 @@ int SPAL(const char* palette);
 void MLSHOWN(const char* text);  // mlwrite and MLFORCE call it with each finished message
 int TYPAHEAD();                  // input is waiting in the queue
 
+// $palette: up to three characters per entry, red, green, blue; "0" to "7" give d x 32, any
+// other character 255. A short string leaves the missing components 0 and later entries alone.
+// Calls set for every entry the string reaches.
+void palette_entries(const char* palette, void (*set)(int entry, int red, int green, int blue));
+
 // Shared POSIX services, the same in every front end.
 const char* TIMESET();  // the 24-character time text, no newline
 // Full path of src into dst (at most max bytes with the NUL): a relative name gets the working

@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "journal.hpp"
 #include "line.hpp"
 #include "main.hpp"
+#include "profile.hpp"
 #include "records.hpp"
 #include "scope.hpp"
 #include "shell.hpp"
@@ -75,41 +75,6 @@ class TempFile
     std::string name_;
 };
 
-bool same_text_nocase(const std::string& a, const char* b)
-{
-    return a.size() == std::strlen(b) && strncasecmp(a.c_str(), b, a.size()) == 0;
-}
-
-// A value of the profile's [KavroWrite] section, "" when the file, section or key is missing.
-std::string profile_value(const char* key)
-{
-    std::string path;
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && *config != '\0') {
-        path = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr)
-            return "";
-        path = std::string(home) + "/.config";
-    }
-    std::ifstream in(path + "/kavrowrite/kavrowrite.ini");
-    std::string line;
-    bool in_section = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line[0] == '[') {
-            in_section = same_text_nocase(line, "[KavroWrite]");
-            continue;
-        }
-        std::string::size_type eq = line.find('=');
-        if (in_section && eq != std::string::npos && same_text_nocase(line.substr(0, eq), key))
-            return line.substr(eq + 1);
-    }
-    return "";
-}
-
 // The program runs where the current buffer's file lies (a buffer without a directory part
 // leaves it in the editor's working directory). Only the program moves there: the editor's own
 // working directory stays, so that file names given relative to it keep naming the same files.
@@ -157,9 +122,9 @@ std::string launcher(const char* command, bool wait)
 {
     std::string chosen;
     if (wait || command == nullptr)
-        chosen = profile_value("DOSExec");
+        chosen = profile_string("DOSExec", "");
     if (chosen.empty() && !wait) {
-        chosen = profile_value("DOSBox");
+        chosen = profile_string("DOSBox", "");
         if (chosen.empty() && shell.prgdosbox != nullptr)
             chosen = shell.prgdosbox;
     }

@@ -37,21 +37,6 @@ enum class FoundIn
 
 char fspec[NFILEN];  // the last name the search built; FLOOK returns it
 
-// The directory of the running program, "" when it cannot be told.
-std::string program_dir()
-{
-    char exe[PATH_MAX];
-    ssize_t len = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    if (len <= 0)
-        return "";
-    exe[len] = '\0';
-    char* slash = std::strrchr(exe, '/');
-    if (slash == nullptr)
-        return "";
-    *slash = '\0';
-    return exe;
-}
-
 // An existing file that can be read (a directory of that name does not count).
 bool readable_file(const char* name)
 {
@@ -195,4 +180,18 @@ int HELP(int /*f*/, int /*n*/)
     curbp->b_flag |= BUF_INVISIBLE;
     UPMODE();
     return TRUE;
+}
+
+std::string program_dir()
+{
+    char exe[PATH_MAX];
+    ssize_t len = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+    if (len <= 0)
+        return "";
+    exe[len] = '\0';
+    char* slash = std::strrchr(exe, '/');
+    if (slash == nullptr)
+        return "";
+    *slash = '\0';
+    return exe;
 }

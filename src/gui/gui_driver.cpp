@@ -21,6 +21,7 @@
 #include "msgline.hpp"
 #include "records.hpp"
 #include "screen.hpp"
+#include "shell.hpp"
 #include "term.hpp"
 #include "window.hpp"
 
@@ -268,21 +269,11 @@ void reset_palette()
         KavroPalette[i] = QColor(initial[i][0], initial[i][1], initial[i][2]);
 }
 
-// $palette: up to three characters per entry, red, green, blue; "0" to "7" give d x 32, any
-// other character 255. A short string leaves the missing components 0 and later entries alone.
 int SPAL(const char* palette)
 {
-    const char* p = palette;
-    for (int entry = 0; entry < 16 && *p != '\0'; ++entry) {
-        int rgb[3] = {0, 0, 0};
-        for (int& component : rgb) {
-            if (*p == '\0')
-                break;
-            component = (*p >= '0' && *p <= '7') ? (*p - '0') * 32 : 255;
-            ++p;
-        }
-        KavroPalette[entry] = QColor(rgb[0], rgb[1], rgb[2]);
-    }
+    palette_entries(palette, [](int entry, int red, int green, int blue) {
+        KavroPalette[entry] = QColor(red, green, blue);
+    });
     for (KScreenView* view : all_views()) view->viewport()->update();
     return TRUE;
 }

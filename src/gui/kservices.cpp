@@ -28,6 +28,7 @@
 #include <cstring>
 #include <map>
 
+#include "bind.hpp"
 #include "clip.hpp"
 #include "display.hpp"
 #include "globals.hpp"
@@ -74,20 +75,6 @@ bool readable_file(const std::string& name)
 {
     struct stat st;
     return stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(name.c_str(), R_OK) == 0;
-}
-
-std::string program_dir()
-{
-    char exe[PATH_MAX];
-    ssize_t len = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    if (len <= 0)
-        return "";
-    exe[len] = '\0';
-    char* slash = std::strrchr(exe, '/');
-    if (slash == nullptr)
-        return "";
-    *slash = '\0';
-    return exe;
 }
 
 // ---- Help viewer -------------------------------------------------------------------------

@@ -17,21 +17,9 @@
 
 namespace {
 
-// $palette: up to three characters per entry, red, green, blue; "0" to "7" give d x 32, any
-// other character 255. A short string leaves the missing components 0 and later entries alone.
 int tty_palette(const char* palette)
 {
-    const char* p = palette;
-    for (int entry = 0; entry < 16 && *p != '\0'; ++entry) {
-        int rgb[3] = {0, 0, 0};
-        for (int& component : rgb) {
-            if (*p == '\0')
-                break;
-            component = (*p >= '0' && *p <= '7') ? (*p - '0') * 32 : 255;
-            ++p;
-        }
-        tty::curses_io::set_palette_entry(entry, rgb[0], rgb[1], rgb[2]);
-    }
+    palette_entries(palette, tty::curses_io::set_palette_entry);
     return TRUE;
 }
 

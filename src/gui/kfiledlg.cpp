@@ -165,12 +165,12 @@ std::string KFileDialog::resolve(const std::string& dir) const
     return out;
 }
 
-bool KFileDialog::update_all(const std::string& spec)
+bool KFileDialog::update_all(const std::string& wanted)
 {
-    std::string::size_type slash = spec.rfind('/');
-    std::string dir_part = slash == std::string::npos ? "" : spec.substr(0, slash + 1);
+    std::string::size_type slash = wanted.rfind('/');
+    std::string dir_part = slash == std::string::npos ? "" : wanted.substr(0, slash + 1);
     std::string pattern =
-        normal_pattern(slash == std::string::npos ? spec : spec.substr(slash + 1));
+        normal_pattern(slash == std::string::npos ? wanted : wanted.substr(slash + 1));
     std::string dir =
         dir_part.empty() ? (shown_dir_.empty() ? "/" : shown_dir_) : resolve(dir_part);
 
@@ -327,9 +327,9 @@ bool KFileDialog::try_name()
         return false;
     }
     if (text.back() == '/' || text == "~") {
-        std::string spec = (text == "~" ? "~/" : text) + FileDlgStarName;
-        if (spec.size() <= PATH_MAX)
-            update_all(spec);
+        std::string wanted = (text == "~" ? "~/" : text) + FileDlgStarName;
+        if (wanted.size() <= PATH_MAX)
+            update_all(wanted);
         return false;
     }
     std::string::size_type slash = text.rfind('/');

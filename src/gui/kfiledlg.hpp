@@ -42,8 +42,8 @@ class KFileDialog : public QDialog
     // The name field's text tried as a pattern, a directory or the file (OK, Enter, double
     // click). TRUE when it chose a file and the dialog ended.
     bool try_name();
-    // Lists spec's directory with spec's pattern. FALSE (and nothing changed) when it cannot.
-    bool update_all(const std::string& spec);
+    // Lists the directory and pattern of a typed name. FALSE (and nothing changed) when it cannot.
+    bool update_all(const std::string& wanted);
     bool filling() const;   // the lists are still being filled
     void finish_filling();  // fills the rest at once (tests, and a name tried meanwhile)
 

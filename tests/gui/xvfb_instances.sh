@@ -2,18 +2,7 @@
 # Instance numbering on a real X server: a lone editor's frame is "KavroWrite"; when a second one
 # starts the two become "KavroWrite #1" and "#2"; when one of them leaves (here on SIGTERM) the
 # other is unnumbered again.
-bin=$(readlink -f "$1")
-for tool in xvfb-run xdotool xauth xwininfo; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "$tool is not installed: skipping"
-        exit 77
-    fi
-done
-work=$(mktemp -d "${TMPDIR:-/tmp}/kavro-xvfb.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
-mkdir -m 700 "$work/run"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+XVFB_TOOLS="xvfb-run xdotool xauth xwininfo" source "$(dirname "$0")/xvfb_lib.bash" "$1"
 
 cat >"$work/inner.sh" <<EOF
 cd "$work" || exit 1

@@ -2,18 +2,7 @@
 # Start-up on a real X server: xvfb-run starts the editor on a file, xdotool types into its window
 # with real X key events, saves with C-x C-s and leaves with C-x C-c; the file on disk then holds
 # what was typed. Set KAVRO_SCREENSHOT=file.png to keep a picture of the window.
-bin=$(readlink -f "$1")
-for tool in xvfb-run xdotool xauth; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "$tool is not installed: skipping"
-        exit 77
-    fi
-done
-work=$(mktemp -d "${TMPDIR:-/tmp}/kavro-xvfb.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
-mkdir -m 700 "$work/run"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+XVFB_TOOLS="xvfb-run xdotool xauth" source "$(dirname "$0")/xvfb_lib.bash" "$1"
 printf 'first line\n' >"$work/notes.txt"
 
 cat >"$work/inner.sh" <<EOF

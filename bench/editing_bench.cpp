@@ -28,21 +28,7 @@ using bench::seconds_since;
 // and puts the dot at the start.
 void fill_lines(long count, const std::string& text)
 {
-    curbp->b_flag &= ~BUF_CHANGED;
-    BCLEAR(curbp);
-    LINE* header = curbp->b_linep;
-    for (long i = 0; i < count; ++i) {
-        LINE* lp = LALLOC(static_cast<int>(text.size()));
-        std::memcpy(lp->l_text, text.data(), text.size());
-        lp->l_fp = header;
-        lp->l_bp = header->l_bp;
-        header->l_bp->l_fp = lp;
-        header->l_bp = lp;
-    }
-    curwp->w_dotp = curwp->w_linep = lforw(header);
-    curwp->w_doto = 0;
-    for (int i = 0; i < NMARKS; ++i) curwp->w_markp[i] = nullptr;
-    curbp->b_flag &= ~BUF_CHANGED;
+    bench::fill_current_buffer(count, [&](long) -> const std::string& { return text; });
 }
 
 LINE* line_at(long index)

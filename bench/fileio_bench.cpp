@@ -22,6 +22,8 @@ namespace {
 
 constexpr int line_count = 1000000;
 
+using bench::current_rss_kib;
+using bench::peak_rss_kib;
 using bench::seconds_since;
 
 double time_command(const std::string& command)
@@ -30,25 +32,6 @@ double time_command(const std::string& command)
     if (std::system(command.c_str()) != 0)
         std::fprintf(stderr, "command failed: %s\n", command.c_str());
     return seconds_since(start);
-}
-
-long peak_rss_kib()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-long current_rss_kib()
-{
-    long pages_total = 0;
-    long pages_resident = 0;
-    if (FILE* fp = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(fp, "%ld %ld", &pages_total, &pages_resident) != 2)
-            pages_resident = 0;
-        std::fclose(fp);
-    }
-    return pages_resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // Lines of 40 to 100 printable characters (70 on average), a few tabs among them.

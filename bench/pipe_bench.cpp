@@ -23,25 +23,6 @@ const std::string command =
     "yes 0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ------- | head -n " +
     std::to_string(line_count);
 
-long peak_rss_kib()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-long current_rss_kib()
-{
-    long pages_total = 0;
-    long pages_resident = 0;
-    if (FILE* fp = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(fp, "%ld %ld", &pages_total, &pages_resident) != 2)
-            pages_resident = 0;
-        std::fclose(fp);
-    }
-    return pages_resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 }  // namespace
 
 int main()
@@ -53,11 +34,11 @@ int main()
 
     if (!bench::start_editor("pipe_bench"))
         return 1;
-    long rss_before = current_rss_kib();
+    long rss_before = bench::current_rss_kib();
     start = bench::Clock::now();
     int status = DOCMD(("pipe-command \"" + command + "\"").c_str());
     double piped = bench::seconds_since(start);
-    long peak = peak_rss_kib();
+    long peak = bench::peak_rss_kib();
 
     long chars = 0;
     long lines = 0;
@@ -74,6 +55,6 @@ int main()
     std::printf(
         "memory: peak %.1f MiB = %.2fx the output (goal: under 1.5x); the text took %.2fx\n",
         static_cast<double>(peak) / 1024.0, static_cast<double>(peak) / size_kib,
-        static_cast<double>(current_rss_kib() - rss_before) / size_kib);
+        static_cast<double>(bench::current_rss_kib() - rss_before) / size_kib);
     return whole ? 0 : 1;
 }

@@ -28,24 +28,10 @@ using bench::seconds_since;
 // count lines, every tenth one holding "apple", linked directly for speed; the dot at the top.
 void fill_lines(long count)
 {
-    curbp->b_flag &= ~BUF_CHANGED;
-    BCLEAR(curbp);
-    LINE* header = curbp->b_linep;
     const std::string plain = "some words on an ordinary line of text";
     const std::string fruit = "some words and an apple on a line of text";
-    for (long i = 0; i < count; ++i) {
-        const std::string& text = i % 10 == 0 ? fruit : plain;
-        LINE* lp = LALLOC(static_cast<int>(text.size()));
-        std::memcpy(lp->l_text, text.data(), text.size());
-        lp->l_fp = header;
-        lp->l_bp = header->l_bp;
-        header->l_bp->l_fp = lp;
-        header->l_bp = lp;
-    }
-    curwp->w_dotp = curwp->w_linep = lforw(header);
-    curwp->w_doto = 0;
-    for (int i = 0; i < NMARKS; ++i) curwp->w_markp[i] = nullptr;
-    curbp->b_flag &= ~BUF_CHANGED;
+    bench::fill_current_buffer(
+        count, [&](long i) -> const std::string& { return i % 10 == 0 ? fruit : plain; });
 }
 
 double time_typing()

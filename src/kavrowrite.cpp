@@ -16,7 +16,7 @@
 #include "tty/tty.hpp"
 #endif
 #ifdef KAVRO_HAVE_GUI
-#include "gui/gui.hpp"
+#include "desktop_module.hpp"
 #endif
 
 namespace {
@@ -113,11 +113,26 @@ int main(int argc, char** argv)
     args.push_back(nullptr);
     int nargs = static_cast<int>(args.size()) - 1;
 
+    bool terminal = isatty(0) && isatty(1);
 #ifdef KAVRO_HAVE_GUI
-    if (front == FrontEnd::unset && gui_display_present())
-        front = FrontEnd::gui;
+    DesktopMain desktop = nullptr;
+    if (front == FrontEnd::gui || (front == FrontEnd::unset && desktop_display_present())) {
+        std::string error;
+        desktop = load_desktop(error);
+        if (desktop != nullptr) {
+            front = FrontEnd::gui;
+        } else if (front == FrontEnd::gui) {
+            std::fprintf(stderr, "kavrowrite: cannot load the desktop front end: %s\n",
+                         error.c_str());
+            return 2;
+        } else {
+            // Asked for nothing in particular: the terminal serves, where there is one.
+            std::fprintf(stderr, "kavrowrite: no desktop front end (%s)%s\n", error.c_str(),
+                         terminal ? "; using the terminal" : "");
+        }
+    }
 #endif
-    if (front == FrontEnd::unset && isatty(0) && isatty(1))
+    if (front == FrontEnd::unset && terminal)
         front = FrontEnd::tty;
     journal_enabled = front == FrontEnd::tty || front == FrontEnd::gui || journal;
     switch (front) {
@@ -132,7 +147,7 @@ int main(int argc, char** argv)
 #endif
         case FrontEnd::gui:
 #ifdef KAVRO_HAVE_GUI
-            return gui_main(nargs, args.data());
+            return desktop(nargs, args.data());
 #else
             std::fputs("kavrowrite: this build has no desktop front end\n", stderr);
             return 2;

@@ -378,13 +378,6 @@ void frame_destroyed()
 
 }  // namespace gui
 
-bool gui_display_present()
-{
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
-
 int gui_main(int argc, char** argv)
 {
     using namespace gui;
@@ -450,4 +443,9 @@ int gui_main(int argc, char** argv)
     delete f;
     free_cursors();
     return status & 0xFF;
+}
+
+extern "C" int kavro_desktop_main(int argc, char** argv)
+{
+    return gui_main(argc, argv);
 }

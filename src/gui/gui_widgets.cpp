@@ -83,38 +83,74 @@ void decode_cells(const char* text, int ncol, std::vector<char32_t>& cells)
     }
 }
 
-// The glyph of each cell of a screen row: in a UTF-8 locale its cells hold whole characters
-// (0 for the rest of a wide one; the marks over a character are not drawn).
-void decode_row(const VIDEO* pp, int ncol, std::vector<char32_t>& cells)
+// What the cells of a screen row show: each cell's character (0 for the rest of a wide one),
+// and the whole text of each cell whose character has combining marks over it.
+struct RowGlyphs
 {
+    std::vector<char32_t> cells;
+    std::vector<std::pair<int, QString>> clusters;  // by column, ascending
+};
+
+// A cell's character and the marks after it as one text: the marks are drawn over it.
+QString cluster_text(char32_t base, std::string_view bytes, int at)
+{
+    QString text = QString::fromUcs4(&base, 1);
+    while (at < static_cast<int>(bytes.size())) {
+        char32_t mark = 0;
+        int len = utf8::decode(bytes.data() + at, static_cast<int>(bytes.size()) - at, &mark);
+        if (len == 0)
+            break;
+        if (wcwidth(static_cast<wchar_t>(mark)) == 0)
+            text += QString::fromUcs4(&mark, 1);
+        at += len;
+    }
+    return text;
+}
+
+// In a UTF-8 locale a cell holds a whole character with its marks; in a byte locale a byte.
+void decode_row(const VIDEO* pp, int ncol, RowGlyphs& row)
+{
+    row.clusters.clear();
     if (pp->v_cells == nullptr) {
-        decode_row(pp, ncol, cells);
+        decode_cells(pp->v_text, ncol, row.cells);
         return;
     }
-    cells.assign(static_cast<std::size_t>(ncol), U' ');
+    row.cells.assign(static_cast<std::size_t>(ncol), U' ');
     for (int col = 0; col < ncol; ++col) {
         std::string_view bytes = cell_bytes(pp, col);
-        char32_t& cell = cells[static_cast<std::size_t>(col)];
+        char32_t& cell = row.cells[static_cast<std::size_t>(col)];
         if (bytes.empty()) {
             cell = 0;
             continue;
         }
         auto b = static_cast<unsigned char>(bytes[0]);
-        char32_t cp = 0;
-        if (b < 0x80)
-            cell = b >= 0x20 && b != 0x7F ? b : U'?';
-        else if (utf8::decode(bytes.data(), static_cast<int>(bytes.size()), &cp) == 0)
+        char32_t cp = b;
+        int len = b < 0x80 ? 1 : utf8::decode(bytes.data(), static_cast<int>(bytes.size()), &cp);
+        int width = len == 0   ? 1
+                    : b < 0x80 ? (b >= 0x20 && b != 0x7F)
+                               : wcwidth(static_cast<wchar_t>(cp));
+        if (len == 0) {
+            len = 1;  // a byte that starts no character
             cell = U'\uFFFD';
-        else if (int width = wcwidth(static_cast<wchar_t>(cp)); width < 0)
+        } else if (width < 0 || (b < 0x80 && width == 0)) {
             cell = U'?';
-        else
-            cell = width == 0 ? U' ' : cp;
+        } else if (width == 0) {
+            len = 0;  // a mark with nothing under it goes over a blank
+            cell = U' ';
+        } else {
+            cell = cp;
+        }
+        if (len < static_cast<int>(bytes.size())) {
+            row.clusters.emplace_back(col, cluster_text(cell, bytes, len));
+            if (cell == U' ')
+                cell = U'\u00A0';  // drawn, not skipped as a blank
+        }
     }
 }
 
 // Draws cells first..last with their glyphs aligned to the cell grid: runs of ASCII as one text
 // call when the font advances every glyph by one cell, anything else in its own cell.
-void draw_cells(QPainter& p, const std::vector<char32_t>& cells, int first, int last, int baseline)
+void draw_cells(QPainter& p, const RowGlyphs& row, int first, int last, int baseline)
 {
     QString run;
     int run_start = -1;
@@ -124,20 +160,27 @@ void draw_cells(QPainter& p, const std::vector<char32_t>& cells, int first, int 
         run.clear();
         run_start = -1;
     };
+    auto cluster = std::lower_bound(row.clusters.begin(), row.clusters.end(), first,
+                                    [](const auto& entry, int col) { return entry.first < col; });
     for (int col = first; col <= last; ++col) {
-        char32_t c = cells[static_cast<std::size_t>(col)];
+        char32_t c = row.cells[static_cast<std::size_t>(col)];
         if (c == 0 || c == U' ') {
             flush();
             continue;
         }
-        if (c < 128 && KavroCM.uniform) {
+        bool marked = cluster != row.clusters.end() && cluster->first == col;
+        if (c < 128 && KavroCM.uniform && !marked) {
             if (run_start < 0)
                 run_start = col;
             run += QChar(static_cast<char16_t>(c));
             continue;
         }
         flush();
-        p.drawText(CELLTOCLIENT(col, 0).x(), baseline, QString::fromUcs4(&c, 1));
+        int x = CELLTOCLIENT(col, 0).x();
+        if (marked)
+            p.drawText(x, baseline, (cluster++)->second);
+        else
+            p.drawText(x, baseline, QString::fromUcs4(&c, 1));
     }
     flush();
 }
@@ -255,7 +298,7 @@ void KScreenView::paint_cells(QPainter& p, const QRect& ur)
     const int ncol = std::min(screen->s_ncol, term.t_mcol);
     const int first_col = std::min(first.x(), ncol - 1);
     const int last_col = std::min(last.x(), ncol - 1);
-    std::vector<char32_t> cells;
+    RowGlyphs glyphs;
     for (int row = first.y(); row <= last.y(); ++row) {
         const VIDEO* pp = screen->s_physical[row];
         int top = row == 0 ? ur.top() : CELLTOCLIENT(0, row).y();
@@ -266,7 +309,7 @@ void KScreenView::paint_cells(QPainter& p, const QRect& ur)
             p.fillRect(rr, back_color(pp, false));
             continue;
         }
-        decode_cells(pp->v_text, ncol, cells);
+        decode_row(pp, ncol, glyphs);
         int baseline = CELLTOCLIENT(0, row).y() + KavroCM.HalfLeadingY + KavroCM.ascent;
         // Segments: before the highlight, the highlight, after it.
         int s1 = rr.left(), s2 = rr.left(), s3 = rr.left();
@@ -288,7 +331,7 @@ void KScreenView::paint_cells(QPainter& p, const QRect& ur)
             p.fillRect(seg, back_color(pp, highlight));
             p.setPen(text_color(pp, highlight));
             if (first_col <= last_col)
-                draw_cells(p, cells, first_col, last_col, baseline);
+                draw_cells(p, glyphs, first_col, last_col, baseline);
         }
         p.setClipping(false);
         cells_painted += std::max(0, last_col - first_col + 1);
@@ -432,12 +475,12 @@ void KMessageLine::paintEvent(QPaintEvent* e)
     p.fillRect(e->rect(), pal.color(QPalette::Window));
     p.setFont(text_font);
     p.setPen(pal.color(QPalette::WindowText));
-    std::vector<char32_t> cells;
-    decode_cells(MLBuf, ML_WIDTH, cells);
+    RowGlyphs glyphs;
+    decode_cells(MLBuf, ML_WIDTH, glyphs.cells);
     int baseline = KavroCM.OffsetY + border_height + KavroCM.HalfLeadingY + KavroCM.ascent;
     int first = std::clamp((e->rect().left() - KavroCM.OffsetX) / KavroCM.SizeX, 0, ML_WIDTH - 1);
     int last = std::clamp((e->rect().right() - KavroCM.OffsetX) / KavroCM.SizeX, 0, ML_WIDTH - 1);
-    draw_cells(p, cells, first, last, baseline);
+    draw_cells(p, glyphs, first, last, baseline);
     // The rule along the strip's top edge.
     p.fillRect(QRect(0, 0, width(), border_height), Qt::black);
     CaretPlace caret = caret_place();

@@ -1,5 +1,6 @@
 // The desktop front end in a UTF-8 locale: a wide character is painted once over its two cells,
-// what follows it starts two cells on and the caret stands in the cell the dot's column names.
+// what follows it starts two cells on and the caret stands in the cell the dot's column names;
+// every character is painted with its own glyph, its combining marks over it in its cell.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -31,6 +32,42 @@ TEST(GuiCells, AWideCharacterTakesTwoCellsAndTheCaretFollows)
         EXPECT_FALSE(cell_has_color(image, 6, 0, gui::KavroPalette[7]));
         QRect caret = current_view()->caret_rect(0, 5);
         EXPECT_EQ(image.pixelColor(caret.center()), gui::KavroPalette[7]);
+        checked = true;
+        press(Qt::Key_X, Qt::ControlModifier);
+        press(Qt::Key_C, Qt::ControlModifier);
+    });
+    EXPECT_EQ(gui.run({"a.txt"}), 0);
+    EXPECT_TRUE(checked);
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST(GuiCells, CharactersShowTheirGlyphsWithTheirMarksOverThem)
+{
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    GuiRun gui;
+    // Cells: 0 "e", 2 precomposed e acute, 4 "e" + combining acute, 6-7 a wide character,
+    // 9 the replacement character itself, 11 a combining acute with nothing under it.
+    const std::string text = "e \xc3\xa9 e\xcc\x81 \xe6\x97\xa5 \xef\xbf\xbd \xcc\x81";
+    write_bytes(gui.dir() / "a.txt", text + "\n");
+    bool checked = false;
+    when_idle([] { press(Qt::Key_E, Qt::ControlModifier); });  // the caret out of the way
+    when_idle([&] {
+        EXPECT_EQ(physical_row(first_screen, 0), text);
+        QApplication::processEvents();
+        QImage image = grab_view(current_view());
+        QImage plain = cells_image(image, 0, 0);
+        QImage precomposed = cells_image(image, 2, 0);
+        QImage marked = cells_image(image, 4, 0);
+        QImage replacement = cells_image(image, 9, 0);
+        QImage blank = cells_image(image, 1, 0);
+        EXPECT_GT(pixels_differing(marked, plain), 0) << "the mark is not painted";
+        // Drawn as one cluster, the pair looks like the precomposed character.
+        EXPECT_LE(pixels_differing(marked, precomposed), marked.width() * marked.height() / 20);
+        EXPECT_GT(pixels_differing(precomposed, plain), 0);
+        EXPECT_GT(pixels_differing(precomposed, replacement), 0);
+        EXPECT_GT(pixels_differing(cells_image(image, 6, 0, 2), cells_image(image, 9, 0, 2)), 0);
+        EXPECT_GT(pixels_differing(replacement, blank), 0);
+        EXPECT_GT(pixels_differing(cells_image(image, 11, 0), blank), 0) << "a lone mark is lost";
         checked = true;
         press(Qt::Key_X, Qt::ControlModifier);
         press(Qt::Key_C, Qt::ControlModifier);

@@ -129,3 +129,22 @@ bool cell_has_color(const QImage& image, int col, int row, QColor color)
         }
     return false;
 }
+
+QImage cells_image(const QImage& image, int col, int row, int ncells)
+{
+    QRect r = cell_rect(col, row);
+    r.setWidth(r.width() * ncells);
+    return image.copy(r);
+}
+
+int pixels_differing(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height() + b.width() * b.height();
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                ++differing;
+    return differing;
+}

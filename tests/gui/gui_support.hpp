@@ -45,3 +45,7 @@ QImage grab_view(gui::KScreenView* view);
 QColor cell_background(const QImage& image, int col, int row);
 // Whether some pixel of the cell has (nearly) the colour.
 bool cell_has_color(const QImage& image, int col, int row, QColor color);
+// The pixels of ncells cells from (col, row) on.
+QImage cells_image(const QImage& image, int col, int row, int ncells = 1);
+// How many pixels of two images of one size differ (all of both when the sizes differ).
+int pixels_differing(const QImage& a, const QImage& b);

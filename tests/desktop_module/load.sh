@@ -3,9 +3,9 @@
 # lays out a copy of the program in bin/ with a module beside it and/or in the library directory
 # relative to it (as installed), or none, and runs it on the offscreen platform with a start-up
 # file that leaves at once.
-# Usage: load.sh PROGRAM MODULE NO_ENTRY_LIBRARY MODULE_RELDIR
+# Usage: load.sh PROGRAM MODULE MODULE_RELDIR NO_ENTRY_MODULE NEEDS_ABSENT_MODULE
 set -u
-bin=$1 module=$2 no_entry=$3 reldir=$4
+bin=$1 module=$2 reldir=$3 no_entry=$4 needs_absent=$5
 name=kavrowrite-desktop.so
 work=$(mktemp -d "${TMPDIR:-/tmp}/kavro-module.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -17,13 +17,15 @@ printf 'exit-kavro\n' >"$work/leave.cmd"
 head -c 4096 /dev/zero | tr '\0' 'x' >"$work/garbage.so"
 failed=0
 
-# put KIND PATH: the built module, a file that is no library, or a library without the entry.
+# put KIND PATH: the built module, a file that is no library, a library without the entry, or a
+# module that needs a library the loader cannot find.
 put() {
     mkdir -p "$(dirname "$2")"
     case $1 in
         good) cp "$module" "$2" ;;
         garbage) cp "$work/garbage.so" "$2" ;;
         no-entry) cp "$no_entry" "$2" ;;
+        needs-absent) cp "$needs_absent" "$2" ;;
     esac
 }
 
@@ -72,6 +74,8 @@ check garbage garbage - --gui 2 "$cannot@BIN@/$name: (invalid ELF header|file to
 # A broken module of the build is reported; an installed one does not stand in for it.
 check garbage-before-good garbage good --gui 2 "$cannot@BIN@/$name: (invalid ELF header|file too short)"
 check no-entry no-entry - --gui 2 "$cannot@BIN@/$name: undefined symbol: kavro_desktop_main"
+check needs-absent needs-absent good --gui 2 \
+    "${cannot}libkavro_absent.so: cannot open shared object file: No such file or directory"
 # Without an option the terminal would serve; with no terminal either the program says so next.
 check display-fallback - - '' 2 "kavrowrite: no desktop front end \($missing\)"
 grep -q 'not a terminal' "$work/display-fallback/err" ||

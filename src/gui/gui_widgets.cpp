@@ -126,13 +126,12 @@ void decode_row(const VIDEO* pp, int ncol, RowGlyphs& row)
         auto b = static_cast<unsigned char>(bytes[0]);
         char32_t cp = b;
         int len = b < 0x80 ? 1 : utf8::decode(bytes.data(), static_cast<int>(bytes.size()), &cp);
-        int width = len == 0   ? 1
-                    : b < 0x80 ? (b >= 0x20 && b != 0x7F)
-                               : wcwidth(static_cast<wchar_t>(cp));
         if (len == 0) {
             len = 1;  // a byte that starts no character
             cell = U'\uFFFD';
-        } else if (width < 0 || (b < 0x80 && width == 0)) {
+        } else if (b < 0x80) {
+            cell = b >= 0x20 && b != 0x7F ? cp : U'?';
+        } else if (int width = wcwidth(static_cast<wchar_t>(cp)); width < 0) {
             cell = U'?';
         } else if (width == 0) {
             len = 0;  // a mark with nothing under it goes over a blank

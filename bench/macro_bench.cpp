@@ -1,7 +1,9 @@
 // Macro interpreter costs: a loop of 100,000 iterations of two command lines ("set" of a user
 // variable to itself plus 1) and a "!while" test, run as it stands, in a buffer of 100,000 more
-// lines and with 500 user variables set (the figures should stay the same); and a loop that
-// inserts 100,000 lines through "insert-string" and "newline". Prints iterations per second.
+// lines and with 500 user variables set (the figures should stay the same); the same loop
+// calling a procedure of four lines, with string functions, and through "!force"; and a loop
+// that inserts 100,000 lines through "insert-string" and "newline". Prints iterations per
+// second.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -126,6 +128,23 @@ int main()
     for (int i = 0; i < 500; ++i)
         DOCMD(("set %var" + std::to_string(i) + " " + std::to_string(i)).c_str());
     bench_loop("same, 500 more user variables", counting_loop());
+
+    // A procedure run 100,000 times: what each run takes in before its lines run counts here.
+    DOCMD("set %e 0");
+    script_buffer("[counter]",
+                  {"set %c &add %c 1", "!if &equ &mod %c 2 0", "    set %e &add %e 1", "!endif"});
+    std::vector<std::string> calling = counting_loop();
+    calling[5] = "        counter";
+    bench_loop("same, calling a procedure of 4 lines", calling);
+
+    std::vector<std::string> strings = counting_loop();
+    strings.insert(strings.begin() + 5,
+                   "        set %s &cat &left &upper \"abcdef\" 3 &mid \"uvwxyz\" 2 &add %i 1");
+    bench_loop("same, with a line of string functions", strings);
+
+    std::vector<std::string> forced = counting_loop();
+    forced[5] = "        !force set %c &add %c 1";
+    bench_loop("same, the count set through !force", forced);
 
     bench_insert();
     return 0;

@@ -3,6 +3,7 @@
 // live in static buffers that the caller copies before the next evaluation.
 #include "eval.hpp"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -72,19 +73,25 @@ void evaluate_rest(char* token)
 
 int ASC_INT(const char* s)
 {
-    while (*s == ' ' || *s == '\t') ++s;
+    return asc_int_cut(s, INT_MAX);
+}
+
+int asc_int_cut(const char* s, int limit)
+{
+    int i = 0;
+    while (i < limit && (s[i] == ' ' || s[i] == '\t')) ++i;
     int sign = 1;
-    if (*s == '-') {
+    if (i < limit && s[i] == '-') {
         sign = -1;
-        ++s;
+        ++i;
     }
-    if (*s == '+')
-        ++s;
+    if (i < limit && s[i] == '+')
+        ++i;
     // Arithmetic modulo 2^16 at every step gives the same low 16 bits as at the end.
     unsigned value = 0;
-    while (*s >= '0' && *s <= '9') {
-        value = value * 10 + static_cast<unsigned>(*s - '0');
-        ++s;
+    while (i < limit && s[i] >= '0' && s[i] <= '9') {
+        value = value * 10 + static_cast<unsigned>(s[i] - '0');
+        ++i;
     }
     if (sign < 0)
         value = 0U - value;
@@ -126,11 +133,18 @@ char* LONG_ASC(long n)
 
 int STOL(const char* s)
 {
+    return stol_cut(s, INT_MAX);
+}
+
+int stol_cut(const char* s, int limit)
+{
+    if (limit <= 0)
+        return FALSE;
     if (s[0] == 'F')
         return FALSE;
     if (s[0] == 'T')
         return TRUE;
-    return ASC_INT(s) != 0 ? TRUE : FALSE;
+    return asc_int_cut(s, limit) != 0 ? TRUE : FALSE;
 }
 
 const char* LTOS(int val)

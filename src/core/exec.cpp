@@ -10,6 +10,7 @@
 #include "display.hpp"
 #include "eval.hpp"
 #include "exec_internal.hpp"
+#include "exprs.hpp"
 #include "globals.hpp"
 #include "input.hpp"
 #include "term.hpp"
@@ -153,6 +154,10 @@ int NEXTARG(const char* prompt, char* buf, int size, int terminator)
     if (clexec) {
         if (execstr == nullptr)
             execstr = "";  // no line at all reads as a line with no tokens left
+        if (Expr* e = compiled_at(execstr); e != nullptr) {
+            compiled_value(*e, buf, size);
+            return TRUE;
+        }
         // A token of the running script's lines that evaluation does not rewrite is evaluated
         // where it is held.
         const char* cached = nullptr;

@@ -1,5 +1,6 @@
-// Helpers shared by the macro-language modules (exec, script, debug, eval, vars, funcs) and by
-// nothing else: small text helpers (and the scope guards they all use).
+// Helpers shared by the macro-language modules (exec, script, debug, eval, vars, funcs, exprs)
+// and by nothing else: small text helpers (and the scope guards they all use), the token table
+// of the running script, and the lookups its compiled expressions are resolved with.
 #pragma once
 
 #include <cstring>
@@ -34,7 +35,10 @@ struct TokenInfo
     int text;  // offset of the token's text (NUL-terminated) in TokenTable::text
     int len;   // its length, at most NSTRING - 1
     int next;  // offset in the lines where TOKEN continues after it
+    int expr;  // the compiled expression that starts with this token (exprs.hpp), or -1
 };
+
+struct Expr;
 
 struct TokenTable
 {
@@ -43,6 +47,7 @@ struct TokenTable
     const int* index = nullptr;       // by offset from base: the TokenInfo index, or -1
     const TokenInfo* info = nullptr;  // the tokens
     const char* text = nullptr;       // their texts
+    Expr* exprs = nullptr;            // the compiled expressions
 };
 
 inline TokenTable token_table;
@@ -53,3 +58,41 @@ const char* scan_token(const char* src, char* tok, int size);
 // The value of a token of any class but "@" and "#" (whose evaluation rewrites the token), or
 // null when it has none; GETVAL for those classes.
 const char* value_of(const char* token);
+
+// The value of a text as a number and as a truth, as ASC_INT and STOL see its first limit
+// characters (an argument is cut to NSTRING - 1 characters before it is converted).
+int asc_int_cut(const char* s, int limit);
+int stol_cut(const char* s, int limit);
+
+// Built-in functions by number (their index in funcs). Those whose arguments count only as
+// numbers (ARGS_NUMBER) or only as truths (ARGS_TRUTH) can be computed from those values.
+constexpr int ARGS_NUMBER = 1;
+constexpr int ARGS_TRUTH = 2;
+struct NumericResult
+{
+    int value;
+    enum Kind
+    {
+        number,  // a 16-bit number
+        truth,   // TRUE or FALSE
+        error,   // "ERROR", its message shown
+    } kind;
+};
+int find_function(const char* fname);  // -1 for no function
+int numeric_arguments(int fnum);       // ARGS_NUMBER, ARGS_TRUTH or 0
+NumericResult numeric_function(int fnum, int a, int b);
+const char* call_function(int fnum, char* arg1, char* arg2, char* arg3);  // NSTRING bytes each
+bool reads_more_tokens(int fnum);  // its value may read further tokens of the line ("&ind")
+
+// User variables by slot. A slot, once given to a name, keeps it until VARINIT; the counters
+// say when a slot found earlier (uv_resets) or a name found missing (uv_creations) must be looked
+// up again.
+inline unsigned uv_resets = 0;
+inline unsigned uv_creations = 0;
+int user_slot(const char* name);            // -1 when the name has no slot
+int user_slot_or_create(const char* name);  // -1 when every slot is taken
+// The value of a slot that has one as an argument cut to NSTRING - 1 characters converts.
+int user_number(int slot);
+int set_user_number(int slot, int n);  // set to the text of the 16-bit n; the status of "set"
+// Environment variables by index in envars.
+const char* env_read(int index);

@@ -44,6 +44,97 @@ enum Func
 };
 // clang-format on
 
+}  // namespace
+
+int numeric_arguments(int fnum)
+{
+    switch (fnum) {
+        case UFABS:
+        case UFADD:
+        case UFBAND:
+        case UFBNOT:
+        case UFBOR:
+        case UFBXOR:
+        case UFDIV:
+        case UFEQUAL:
+        case UFGREATER:
+        case UFLESS:
+        case UFMOD:
+        case UFNEG:
+        case UFRND:
+        case UFSUB:
+        case UFTIMES:
+        case UFTRUTH:
+            return ARGS_NUMBER;
+        case UFAND:
+        case UFNOT:
+        case UFOR:
+            return ARGS_TRUTH;
+        default:
+            return 0;
+    }
+}
+
+NumericResult numeric_function(int fnum, int a, int b)
+{
+    auto number = [](int value) {
+        return NumericResult{static_cast<std::int16_t>(value), NumericResult::number};
+    };
+    auto truth = [](bool value) {
+        return NumericResult{value ? TRUE : FALSE, NumericResult::truth};
+    };
+    switch (fnum) {
+        case UFABS:
+            return number(ABSV(a));
+        case UFADD:
+            return number(a + b);
+        case UFAND:
+            return truth(a && b);
+        case UFBAND:
+            return number(a & b);
+        case UFBNOT:
+            return number(~a);
+        case UFBOR:
+            return number(a | b);
+        case UFBXOR:
+            return number(a ^ b);
+        case UFDIV:
+        case UFMOD:
+            if (b == 0) {
+                mlwrite("%%Division by Zero is illegal");
+                return NumericResult{0, NumericResult::error};
+            }
+            return number(fnum == UFDIV ? a / b : a % b);
+        case UFEQUAL:
+            return truth(a == b);
+        case UFGREATER:
+            return truth(a > b);
+        case UFLESS:
+            return truth(a < b);
+        case UFNEG:
+            return number(-a);
+        case UFNOT:
+            return truth(a == FALSE);
+        case UFOR:
+            return truth(a || b);
+        case UFRND:
+            a = ABSV(a);
+            if (a == 0)  // no range to draw from
+                return number(0);
+            return number(static_cast<int>(ERND() % a) + 1);
+        case UFSUB:
+            return number(a - b);
+        case UFTIMES:
+            return number(a * b);
+        case UFTRUTH:
+            return truth(a == 42);
+        default:
+            return NumericResult{0, NumericResult::error};
+    }
+}
+
+namespace {
+
 // A 16-bit result written as decimal text.
 const char* num(int value)
 {
@@ -66,27 +157,19 @@ int string_length(const char* s)
 const char* compute(int fnum, char* arg1, char* arg2, char* arg3)
 {
     static char text[2 * NSTRING];
-    int a = 0;
+    if (int uses = numeric_arguments(fnum); uses != 0) {
+        auto arg = [uses](const char* s) { return uses == ARGS_TRUTH ? STOL(s) : ASC_INT(s); };
+        NumericResult r = numeric_function(fnum, arg(arg1), arg(arg2));
+        if (r.kind == NumericResult::error)
+            return errorm;
+        return r.kind == NumericResult::truth ? LTOS(r.value) : num(r.value);
+    }
     int b = 0;
     switch (fnum) {
-        case UFABS:
-            return num(ABSV(ASC_INT(arg1)));
-        case UFADD:
-            return num(ASC_INT(arg1) + ASC_INT(arg2));
-        case UFAND:
-            return LTOS(STOL(arg1) && STOL(arg2));
         case UFASCII:
             return num(static_cast<unsigned char>(arg1[0]));
-        case UFBAND:
-            return num(ASC_INT(arg1) & ASC_INT(arg2));
         case UFBIND:
             return result_of(TRANSBIND(arg1));
-        case UFBNOT:
-            return num(~ASC_INT(arg1));
-        case UFBOR:
-            return num(ASC_INT(arg1) | ASC_INT(arg2));
-        case UFBXOR:
-            return num(ASC_INT(arg1) ^ ASC_INT(arg2));
         case UFCAT:
             copy_cut(text, arg1, sizeof(text));
             append_cut(text, arg2, sizeof(text));
@@ -95,30 +178,18 @@ const char* compute(int fnum, char* arg1, char* arg2, char* arg3)
             text[0] = static_cast<char>(ASC_INT(arg1) & 0xFF);
             text[1] = '\0';
             return text;
-        case UFDIV:
-        case UFMOD:
-            a = ASC_INT(arg1);
-            b = ASC_INT(arg2);
-            if (b == 0) {
-                mlwrite("%%Division by Zero is illegal");
-                return errorm;
-            }
-            return num(fnum == UFDIV ? a / b : a % b);
         case UFENV:
             return result_of(FIXNULL(std::getenv(arg1)));
-        case UFEQUAL:
-            return LTOS(ASC_INT(arg1) == ASC_INT(arg2));
         case UFEXIST:
             return LTOS(FEXIST(arg1));
         case UFFIND:
             return result_of(FIXNULL(FLOOK(arg1, TRUE)));
-        case UFGREATER:
-            return LTOS(ASC_INT(arg1) > ASC_INT(arg2));
-        case UFGROUP:
-            a = ASC_INT(arg1);
+        case UFGROUP: {
+            int a = ASC_INT(arg1);
             if (a < 0 || a >= MAXGROUPS)
                 return errorm;
             return result_of(FIXNULL(grpmatch[a]));
+        }
         case UFGTCMD: {
             char keyname[NSTRING];
             return result_of(CMDSTR(GETCMD(), keyname));
@@ -137,8 +208,6 @@ const char* compute(int fnum, char* arg1, char* arg2, char* arg3)
             return text;
         case UFLENGTH:
             return num(string_length(arg1));
-        case UFLESS:
-            return LTOS(ASC_INT(arg1) < ASC_INT(arg2));
         case UFLOWER:
             return result_of(MKLOWER(arg1));
         case UFMID: {
@@ -154,12 +223,6 @@ const char* compute(int fnum, char* arg1, char* arg2, char* arg3)
             copy_cut(text, arg1 + b - 1, count + 1 < NSTRING ? count + 1 : NSTRING);
             return text;
         }
-        case UFNEG:
-            return num(-ASC_INT(arg1));
-        case UFNOT:
-            return LTOS(STOL(arg1) == FALSE);
-        case UFOR:
-            return LTOS(STOL(arg1) || STOL(arg2));
         case UFREVERSE: {
             int len = string_length(arg1);
             for (int i = 0; i < len; ++i) text[i] = arg1[len - 1 - i];
@@ -173,11 +236,6 @@ const char* compute(int fnum, char* arg1, char* arg2, char* arg3)
                 b = len;
             return result_of(arg1 + len - b);
         }
-        case UFRND:
-            a = ABSV(ASC_INT(arg1));
-            if (a == 0)  // no range to draw from
-                return num(0);
-            return num(static_cast<int>(ERND() % a) + 1);
         case UFSEQUAL:
             return LTOS(std::strcmp(arg1, arg2) == 0);
         case UFSGREAT:
@@ -189,17 +247,11 @@ const char* compute(int fnum, char* arg1, char* arg2, char* arg3)
         case UFSLOWER:
             SETLOWER(arg1, arg2);
             return "";
-        case UFSUB:
-            return num(ASC_INT(arg1) - ASC_INT(arg2));
         case UFSUPPER:
             SETUPPER(arg1, arg2);
             return "";
-        case UFTIMES:
-            return num(ASC_INT(arg1) * ASC_INT(arg2));
         case UFTRIM:
             return result_of(TRIMSTR(arg1));
-        case UFTRUTH:
-            return LTOS(ASC_INT(arg1) == 42);
         case UFUPPER:
             return result_of(MKUPPER(arg1));
         case UFXLATE:
@@ -244,13 +296,23 @@ struct FunctionIndex
 };
 constexpr FunctionIndex function_index;
 
+}  // namespace
+
 int find_function(const char* fname)
 {
     int key = function_index.key_of(fname);
     return key < 0 ? -1 : function_index.by_key[key] - 1;
 }
 
-}  // namespace
+const char* call_function(int fnum, char* arg1, char* arg2, char* arg3)
+{
+    return compute(fnum, arg1, arg2, arg3);
+}
+
+bool reads_more_tokens(int fnum)
+{
+    return fnum == UFIND;
+}
 
 const char* GTFUN(const char* fname)
 {

@@ -1,8 +1,10 @@
 // Script execution: DOBUF runs a buffer of command lines and directives (conditionals, loops,
 // jumps, labels, forced lines, macro storage) and reports every error with the buffer's name and
-// the line number. A run first takes a snapshot of the buffer's lines and pairs its loops once,
-// so that each line costs the same however long the buffer is, and so that commands that change
-// or even empty the executing buffer cannot pull lines away from under the run.
+// the line number. A run works from a snapshot of the buffer's lines with its loops paired, its
+// tokens taken and its expressions compiled, so that each line costs the same however long the
+// buffer is, and so that commands that change or even empty the executing buffer cannot pull
+// lines away from under the run. Snapshots are kept for the next runs of the same buffers and
+// used again only while every line is the same line with the same text.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "eval.hpp"
 #include "exec.hpp"
 #include "exec_internal.hpp"
+#include "exprs.hpp"
 #include "file.hpp"
 #include "globals.hpp"
 #include "input.hpp"
@@ -52,24 +55,33 @@ constexpr int dname_len[NUMDIRS] = {2, 4, 5, 4, 6, 4, 5, 7, 5, 5};
 // One line of the snapshot a run works from.
 struct ScriptLine
 {
-    LINE* lp;      // the buffer line it was taken from (only compared, never read)
-    int text;      // offset of its text, leading blanks skipped, in the run's arena
-    int raw_star;  // the line's very first character is "*" (a label "!goto" can find)
-    int dir;       // Directive number, DUNKNOWN or DNONE
-    int jump;      // while/break: index of the "!endwhile"; endwhile: of its "!while";
-                   // goto: the label line found by the first jump (-1 not yet)
-    CommandFn fn;  // a line that starts with a plain command name: its command
-    int rest;      // offset in the arena just after that name, or after the directive word
+    LINE* lp;       // the buffer line it was taken from (only compared, never read)
+    int text;       // offset of its text, leading blanks skipped, in the run's arena
+    int lead;       // the leading blanks skipped
+    int len;        // the length of the text after them
+    int tokens;     // index of its first token in Run::token_info
+    int ntokens;    // its tokens
+    int set_var;    // a "set" of a user variable whose value compiled: the variable's node, or -1
+    int set_value;  // its value's node, or -1 for none
+    int cond;       // "!if", "!while": the node of the condition, or -1
+    int raw_star;   // the line's very first character is "*" (a label "!goto" can find)
+    int dir;        // Directive number, DUNKNOWN or DNONE
+    int jump;       // while/break: index of the "!endwhile"; endwhile: of its "!while";
+                    // goto: the label line found by the first jump (-1 not yet)
+    CommandFn fn;   // a line that starts with a plain command name: its command
+    int rest;       // offset in the arena just after that name, or after the directive word
 };
 
 struct Run
 {
+    bool complete = false;  // taken in whole: may be used again while the lines stay the same
     std::vector<ScriptLine> lines;
     std::vector<int> labels;            // indices of the label lines
     std::string arena;                  // the texts of the lines, each NUL-terminated
     std::vector<int> token_index;       // TokenTable::index for the arena
     std::vector<TokenInfo> token_info;  // the tokens of every line, in order
     std::string token_text;             // their texts
+    std::vector<Expr> exprs;            // the compiled expressions of the tokens
 };
 
 // Tokenizes every line of the arena from its start, as successive TOKEN calls would.
@@ -78,10 +90,13 @@ void tokenize(Run& run)
     run.token_index.assign(run.arena.size(), -1);
     run.token_info.clear();
     run.token_text.clear();
+    run.exprs.clear();
     const char* base = run.arena.data();
     char tok[NSTRING];
-    for (const ScriptLine& sl : run.lines) {
+    for (ScriptLine& sl : run.lines) {
         const char* p = base + sl.text;
+        sl.tokens = static_cast<int>(run.token_info.size());
+        sl.ntokens = 0;
         if (*p == ';')
             continue;  // a comment is never run
         for (;;) {
@@ -93,15 +108,56 @@ void tokenize(Run& run)
             run.token_index[static_cast<std::size_t>(p - base)] =
                 static_cast<int>(run.token_info.size());
             run.token_info.push_back(TokenInfo{static_cast<int>(run.token_text.size()), len,
-                                               static_cast<int>(next - base)});
+                                               static_cast<int>(next - base), -1});
             run.token_text.append(tok, static_cast<std::size_t>(len) + 1);
+            ++sl.ntokens;
             p = next;
         }
     }
+    // The texts are all in place now: compile the expressions, and the "set" lines that give a
+    // user variable a compiled value.
+    for (ScriptLine& sl : run.lines) {
+        sl.set_var = -1;
+        sl.set_value = -1;
+        sl.cond = -1;
+        if (sl.ntokens == 0)
+            continue;
+        TokenInfo* tokens = run.token_info.data() + sl.tokens;
+        compile_line(tokens, sl.ntokens, sl.text + static_cast<int>(std::strlen(base + sl.text)),
+                     run.token_text.data(), run.exprs);
+        if (sl.dir == DIF || sl.dir == DWHILE) {
+            // The condition is the token read after the directive's word.
+            const char* at = base + sl.rest;
+            while (*at == ' ' || *at == '\t') ++at;
+            int token = run.token_index[static_cast<std::size_t>(at - base)];
+            if (token >= 0)
+                sl.cond = run.token_info[static_cast<std::size_t>(token)].expr;
+        }
+        if (sl.fn != SETVAR || sl.ntokens < 2 || run.token_text[tokens[1].text] != '%')
+            continue;
+        if (sl.ntokens > 2 && tokens[2].expr < 0)
+            continue;
+        // The variable as "set" finds it: a node whose slot lookup is kept.
+        Expr var{};
+        var.kind = ExprKind::user;
+        var.text = run.token_text.data() + tokens[1].text + 1;
+        var.slot = -1;
+        var.seen_creations = uv_creations - 1;
+        var.end = tokens[1].next;
+        sl.set_var = static_cast<int>(run.exprs.size());
+        sl.set_value = sl.ntokens > 2 ? tokens[2].expr : -1;
+        run.exprs.push_back(var);
+    }
 }
 
-// Snapshots by nesting depth, kept so that repeated runs reuse their memory.
-std::vector<std::unique_ptr<Run>> run_pool;
+// Snapshots kept for later runs, the most recently used last.
+struct KeptRun
+{
+    BUFFER* bp;
+    std::shared_ptr<Run> run;
+};
+constexpr std::size_t max_kept_runs = 8;
+std::vector<KeptRun> kept_runs;
 
 // An error report with the line given by its number.
 void report_at(const char* mesg, BUFFER* bp, long lineno)
@@ -151,6 +207,8 @@ int compile(Run& run, BUFFER* bp)
         ScriptLine sl{};
         sl.lp = lp;
         sl.text = static_cast<int>(run.arena.size());
+        sl.lead = start;
+        sl.len = llength(lp) - start;
         sl.raw_star = llength(lp) > 0 && lp->l_text[0] == '*';
         sl.dir = DNONE;
         sl.jump = -1;
@@ -219,6 +277,60 @@ int compile(Run& run, BUFFER* bp)
     return TRUE;
 }
 
+// The snapshot still holds bp's lines: the same lines with the same texts.
+bool same_lines(const Run& run, BUFFER* bp)
+{
+    if (!run.complete)
+        return false;
+    std::size_t i = 0;
+    const std::size_t count = run.lines.size();
+    const char* arena = run.arena.data();
+    for (LINE* lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp), ++i) {
+        if (i >= count)
+            return false;
+        const ScriptLine& sl = run.lines[i];
+        if (sl.lp != lp || llength(lp) != sl.lead + sl.len)
+            return false;
+        for (int k = 0; k < sl.lead; ++k)
+            if (lp->l_text[k] != ' ' && lp->l_text[k] != '\t')
+                return false;
+        if (std::memcmp(lp->l_text + sl.lead, arena + sl.text, static_cast<std::size_t>(sl.len)) !=
+            0)
+            return false;
+    }
+    return i == count;
+}
+
+// The snapshot to run bp from: the kept one while it still holds bp's lines, else one taken
+// now, in the memory of the one it replaces (or of the least recently used) unless a run still
+// going on works from that. Null after reporting a scan error.
+std::shared_ptr<Run> run_for(BUFFER* bp)
+{
+    std::shared_ptr<Run> run;
+    auto kept = kept_runs.begin();
+    while (kept != kept_runs.end() && kept->bp != bp) ++kept;
+    if (kept != kept_runs.end()) {
+        run = std::move(kept->run);
+        kept_runs.erase(kept);
+        if (same_lines(*run, bp)) {
+            kept_runs.push_back(KeptRun{bp, run});
+            return run;
+        }
+    } else if (kept_runs.size() >= max_kept_runs) {
+        run = std::move(kept_runs.front().run);
+        kept_runs.erase(kept_runs.begin());
+    }
+    if (run == nullptr || run.use_count() > 1)
+        run = std::make_shared<Run>();
+    run->complete = false;
+    if (compile(*run, bp) != TRUE)
+        return nullptr;
+    tokenize(*run);
+    run->complete = true;
+    kept_runs.push_back(KeptRun{bp, run});
+    return run;
+}
+
 // DOCMD for a line whose command is already known.
 int run_resolved(CommandFn fn, const char* rest)
 {
@@ -227,6 +339,28 @@ int run_resolved(CommandFn fn, const char* rest)
     thisflag = 0;
     ScopedValue keep_clexec{clexec, TRUE};
     int status = fn(FALSE, 1);
+    cmdstatus = status;
+    return status;
+}
+
+// "set" of a user variable to a compiled value, as SETVAR does it outside the debugger. FALSE in
+// *done when the line must run the slow way (no slot left, or the value nested too deeply).
+int run_set(Run& run, const ScriptLine& sl, bool* done)
+{
+    Expr& var = run.exprs[static_cast<std::size_t>(sl.set_var)];
+    if (var.slot < 0 || var.seen_resets != uv_resets) {
+        var.slot = user_slot_or_create(var.text);
+        var.seen_resets = uv_resets;
+    }
+    Expr* value = sl.set_value >= 0 ? &run.exprs[static_cast<std::size_t>(sl.set_value)] : nullptr;
+    *done = var.slot >= 0 && (value == nullptr || compiled_ready(*value));
+    if (!*done)
+        return FALSE;
+    ScopedValue<const char*> keep_execstr{execstr, run.arena.data() + var.end};
+    lastflag = thisflag;
+    thisflag = 0;
+    ScopedValue keep_clexec{clexec, TRUE};
+    int status = compiled_set(var.slot, value);
     cmdstatus = status;
     return status;
 }
@@ -328,8 +462,11 @@ int execute(Run& run, BUFFER* bp)
                 ++i;
                 continue;
             }
-            int status =
-                sl.fn != nullptr ? run_resolved(sl.fn, run.arena.data() + sl.rest) : DOCMD(eline);
+            bool done = false;
+            int status = sl.set_var >= 0 && !macbug ? run_set(run, sl, &done) : FALSE;
+            if (!done)
+                status = sl.fn != nullptr ? run_resolved(sl.fn, run.arena.data() + sl.rest)
+                                          : DOCMD(eline);
             if (status != TRUE) {
                 long number = mark_failing_line(bp, sl, i);
                 report_at("%%Macro Failed", bp, number);
@@ -348,9 +485,16 @@ int execute(Run& run, BUFFER* bp)
                 if (execlevel > 0) {
                     ++execlevel;
                 } else {
-                    if (MACARG(tkn) != TRUE)
-                        return TRUE;
-                    if (STOL(tkn) == FALSE)
+                    int truth;
+                    if (sl.cond >= 0 &&
+                        compiled_ready(run.exprs[static_cast<std::size_t>(sl.cond)])) {
+                        truth = compiled_truth(run.exprs[static_cast<std::size_t>(sl.cond)]);
+                    } else {
+                        if (MACARG(tkn) != TRUE)
+                            return TRUE;
+                        truth = STOL(tkn);
+                    }
+                    if (truth == FALSE)
                         ++execlevel;
                 }
                 ++i;
@@ -399,9 +543,16 @@ int execute(Run& run, BUFFER* bp)
                 break;
             case DWHILE:
                 if (execlevel == 0) {
-                    if (MACARG(tkn) != TRUE)
-                        return TRUE;
-                    if (STOL(tkn) != FALSE) {
+                    int truth;
+                    if (sl.cond >= 0 &&
+                        compiled_ready(run.exprs[static_cast<std::size_t>(sl.cond)])) {
+                        truth = compiled_truth(run.exprs[static_cast<std::size_t>(sl.cond)]);
+                    } else {
+                        if (MACARG(tkn) != TRUE)
+                            return TRUE;
+                        truth = STOL(tkn);
+                    }
+                    if (truth != FALSE) {
                         ++i;
                         break;
                     }
@@ -509,20 +660,19 @@ int DOBUF(BUFFER* bp)
         --bp->b_exec;
     }};
 
-    std::size_t slot = static_cast<std::size_t>(execdepth - 1);
     int status;
     try {
-        while (run_pool.size() <= slot) run_pool.push_back(std::make_unique<Run>());
-        Run& run = *run_pool[slot];
-        if (compile(run, bp) != TRUE)
+        std::shared_ptr<Run> kept = run_for(bp);
+        if (kept == nullptr)
             return FALSE;
-        tokenize(run);
+        Run& run = *kept;
         TokenTable table;
         table.base = run.arena.data();
         table.end = run.arena.data() + run.arena.size();
         table.index = run.token_index.data();
         table.info = run.token_info.data();
         table.text = run.token_text.data();
+        table.exprs = run.exprs.data();
         ScopedValue keep_tokens{token_table, table};
         status = execute(run, bp);
     } catch (const std::bad_alloc&) {

@@ -37,6 +37,8 @@ constexpr int NVTOKEN = 11;       // a variable name read with its sigil
 constexpr int INDEX_SIZE = 1024;  // hash index of user names: a power of two above MAXVARS
 
 int uv_cap[MAXVARS + 1];     // bytes allocated for each slot's value
+int uv_number[MAXVARS + 1];  // each slot's value as a number, where uv_numbered says so
+bool uv_numbered[MAXVARS + 1];
 short uv_index[INDEX_SIZE];  // slot + 1 of each used name, 0 for an empty entry
 int uv_used = 0;             // slots in use; they form a prefix of uv
 
@@ -87,6 +89,7 @@ int create_user(const char* name)
     uv[slot].u_value = nullptr;
     uv_cap[slot] = 0;
     uv_index[index_entry(uv[slot].u_name)] = static_cast<short>(slot + 1);
+    ++uv_creations;
     return slot;
 }
 
@@ -123,6 +126,7 @@ int clamp(int value, int low, int high)
 int set_user(int slot, const char* value)
 {
     UVAR& var = uv[slot];
+    uv_numbered[slot] = false;
     int len = static_cast<int>(std::strlen(value));
     int need = len + 1;
     if (need > uv_cap[slot]) {
@@ -564,9 +568,47 @@ void VARINIT()
         uv[i].u_name[0] = '\0';
         uv[i].u_value = nullptr;
         uv_cap[i] = 0;
+        uv_numbered[i] = false;
     }
     std::memset(uv_index, 0, sizeof(uv_index));
     uv_used = 0;
+    ++uv_resets;
+    ++uv_creations;
+}
+
+int user_slot(const char* name)
+{
+    return find_user(name);
+}
+
+int user_slot_or_create(const char* name)
+{
+    int slot = find_user(name);
+    return slot >= 0 ? slot : create_user(name);
+}
+
+int user_number(int slot)
+{
+    if (!uv_numbered[slot]) {
+        uv_number[slot] = asc_int_cut(FIXNULL(uv[slot].u_value), NSTRING - 1);
+        uv_numbered[slot] = uv[slot].u_value != nullptr;
+    }
+    return uv_number[slot];
+}
+
+int set_user_number(int slot, int n)
+{
+    int status = set_user(slot, INT_ASC(n));
+    if (status == TRUE) {
+        uv_number[slot] = n;
+        uv_numbered[slot] = true;
+    }
+    return status;
+}
+
+const char* env_read(int index)
+{
+    return env_table[index].read();
 }
 
 const char* GTUSR(const char* vname)
@@ -598,9 +640,7 @@ void FINDVAR(char* var, VDESC* vd, int size)
                 return;
             }
             case '%': {
-                int slot = find_user(var + 1);
-                if (slot < 0)
-                    slot = create_user(var + 1);
+                int slot = user_slot_or_create(var + 1);
                 if (slot >= 0) {
                     vd->v_type = TKVAR;
                     vd->v_num = slot;

@@ -569,3 +569,169 @@ TEST_F(ExecTest, InteractiveAnswers)
     EXPECT_EQ(user("a"), "");
     EXPECT_EQ(evaluate_failed_argument(), FALSE);
 }
+
+TEST_F(ExecTest, EditedScriptsRunTheirNewText)
+{
+    // Each script runs, is edited by commands of another script, and runs again.
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> script;
+        std::vector<std::string> edit;  // run with the script's buffer current
+        int first_status;
+        const char* first_log;
+        int second_status;
+        const char* second_log;
+    };
+    const std::vector<Case> cases = {
+        {"text added to a line",
+         {"set %log &cat %log a"},
+         {"end-of-line", "insert-string b"},
+         TRUE,
+         "a",
+         TRUE,
+         "aab"},
+        {"a character replaced, same length",
+         {"set %log &cat %log a"},
+         {"end-of-line", "backward-character", "set $curchar 122"},
+         TRUE,
+         "a",
+         TRUE,
+         "az"},
+        {"label added after a jump found none",
+         {"!goto later", "!return", "set %log &cat %log L"},
+         {"next-line", "next-line", "insert-string \"*later\"", "newline"},
+         FALSE,
+         "",
+         TRUE,
+         "L"},
+        {"label removed after a jump found it",
+         {"!goto later", "!return", "*later", "set %log &cat %log L"},
+         {"next-line", "next-line", "kill-to-end-of-line"},
+         TRUE,
+         "L",
+         FALSE,
+         "L"},
+        {"variable renamed",
+         {"set %aaa &add %aaa 1", "set %log &cat %log %aaa"},
+         {"replace-string aaa bbb"},
+         TRUE,
+         "1",
+         TRUE,
+         "11"},
+        {"loop bound changed",
+         {"set %i 0", "!while &les %i 2", "set %log &cat %log %i", "set %i &add %i 1", "!endwhile"},
+         {"next-line", "end-of-line", "backward-character", "set $curchar 51"},
+         TRUE,
+         "01",
+         TRUE,
+         "01012"},
+        {"line added to the end",
+         {"set %log &cat %log a"},
+         {"end-of-line", "newline", "insert-string \"set %log &cat %log c\""},
+         TRUE,
+         "a",
+         TRUE,
+         "aac"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DOCMD("set %log \"\"");
+        DOCMD("set %aaa 0");
+        DOCMD("set %bbb 0");
+        BUFFER* script = make_script("[edited]", c.script);
+        take_messages();
+        EXPECT_EQ(DOBUF(script), c.first_status) << join(take_messages());
+        EXPECT_EQ(user("log"), c.first_log);
+        std::vector<std::string> edit = {"set %home $cbufname", "select-buffer [edited]",
+                                         "beginning-of-file"};
+        edit.insert(edit.end(), c.edit.begin(), c.edit.end());
+        edit.push_back("select-buffer %home");
+        EXPECT_EQ(DOBUF(make_script("[editor]", edit)), TRUE) << join(take_messages());
+        EXPECT_EQ(DOBUF(script), c.second_status) << join(take_messages());
+        EXPECT_EQ(user("log"), c.second_log);
+        EXPECT_EQ(script->b_exec, 0);
+        script->b_flag &= ~BUF_CHANGED;
+    }
+}
+
+TEST_F(ExecTest, ScriptThatEditsItselfRunsTheEditNextTime)
+{
+    BUFFER* bp = make_script(
+        "[self]", {"set %log &cat %log 1", "set %home $cbufname", "select-buffer [self]",
+                   "beginning-of-file", "end-of-line", "insert-string 2", "select-buffer %home"});
+    DOCMD("set %log \"\"");
+    const char* logs[] = {"1", "112", "112122"};
+    for (const char* log : logs) {
+        EXPECT_EQ(DOBUF(bp), TRUE) << join(take_messages());
+        EXPECT_EQ(user("log"), log);
+    }
+    EXPECT_EQ(buffer_lines(bp)[0], "set %log &cat %log 1222");
+    check_line_ring(bp);
+    bp->b_flag &= ~BUF_CHANGED;
+}
+
+TEST_F(ExecTest, RecursiveRunOfAnEditedScriptLeavesTheOuterRunItsLines)
+{
+    // The outer run lengthens its last line, then runs itself: the inner run has the new line,
+    // the outer one goes on with the lines it started with.
+    BUFFER* bp = make_script(
+        "[rec]", {"set %depth &add %depth 1", "!if &equ %depth 1", "  set %home $cbufname",
+                  "  select-buffer [rec]", "  12 goto-line", "  end-of-line", "  insert-string B",
+                  "  select-buffer %home", "  rec", "!endif", "set %log &cat %log %depth",
+                  "set %log &cat %log A"});
+    DOCMD("set %log \"\"");
+    const char* logs[] = {"2AB2A", "2AB2A2ABB2AB"};
+    for (const char* log : logs) {
+        DOCMD("set %depth 0");
+        EXPECT_EQ(DOBUF(bp), TRUE) << join(take_messages());
+        EXPECT_EQ(user("log"), log);
+        EXPECT_EQ(bp->b_exec, 0);
+    }
+    bp->b_flag &= ~BUF_CHANGED;
+}
+
+TEST_F(ExecTest, ManyScriptsRunInTurnKeepTheirOwnLines)
+{
+    // More scripts than runs are kept, some replaced, one deleted and made again, between the
+    // rounds: every run has its own script's current text.
+    constexpr int count = 12;
+    auto name = [](int k) { return "[p" + std::to_string(k) + "]"; };
+    auto line = [](int k, int round) {
+        return "set %log &cat %log " + std::to_string(k * 10 + round) + ",";
+    };
+    for (int k = 0; k < count; ++k) make_script(name(k).c_str(), {line(k, 0)});
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        DOCMD("set %log \"\"");
+        std::string expected;
+        for (int k = 0; k < count; ++k) {
+            int version = k % 2 == 0 ? round : 0;  // the even ones are replaced every round
+            EXPECT_EQ(DOBUF(BFIND(name(k).c_str(), FALSE, 0)), TRUE);
+            expected += std::to_string(k * 10 + version) + ",";
+        }
+        EXPECT_EQ(user("log"), expected);
+        for (int k = 0; k < count; k += 2) make_script(name(k).c_str(), {line(k, round + 1)});
+        EXPECT_EQ(DOCMD(("delete-buffer " + name(1)).c_str()), TRUE);
+        make_script(name(1).c_str(), {line(1, 0)});
+    }
+}
+
+TEST_F(ExecTest, VariablesMadeOrClearedBetweenRunsAreSeen)
+{
+    BUFFER* bp = make_script("[vars]", {"set %out &cat x %late", "set %sum &add %sum 1"});
+    EXPECT_EQ(DOBUF(bp), TRUE);
+    EXPECT_EQ(user("out"), "xERROR");
+    EXPECT_EQ(user("sum"), "1");
+    DOCMD("set %late 5");  // a variable the run found missing
+    EXPECT_EQ(DOBUF(bp), TRUE);
+    EXPECT_EQ(user("out"), "x5");
+    EXPECT_EQ(user("sum"), "2");
+    VARINIT();  // every variable goes, slots are given again
+    DOCMD("set %other 7");
+    DOCMD("set %sum 40");
+    EXPECT_EQ(DOBUF(bp), TRUE);
+    EXPECT_EQ(user("out"), "xERROR");
+    EXPECT_EQ(user("sum"), "41");
+    EXPECT_EQ(user("other"), "7");
+}

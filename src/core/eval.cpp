@@ -102,7 +102,12 @@ char* INT_ASC(int i)
 {
     // A buffer of its own, so that a LONG_ASC result is not overwritten by it.
     static char text[16];
-    char* p = text + sizeof(text) - 1;
+    return int_digits(i, text + sizeof(text) - 1);
+}
+
+char* int_digits(int i, char* end)
+{
+    char* p = end;
     *p = '\0';
     unsigned magnitude = i < 0 ? 0U - static_cast<unsigned>(i) : static_cast<unsigned>(i);
     do {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "eval.hpp"
 #include "scope.hpp"
 
 // Copies at most size - 1 bytes of src into dst and terminates it; returns the length copied.
@@ -63,6 +64,9 @@ const char* value_of(const char* token);
 // characters (an argument is cut to NSTRING - 1 characters before it is converted).
 int asc_int_cut(const char* s, int limit);
 int stol_cut(const char* s, int limit);
+// Writes the decimal text of i (as INT_ASC does) so that it ends at end, where the NUL goes;
+// returns its start. end has 11 bytes before it.
+char* int_digits(int i, char* end);
 
 // Built-in functions by number (their index in funcs). Those whose arguments count only as
 // numbers (ARGS_NUMBER) or only as truths (ARGS_TRUTH) can be computed from those values.
@@ -91,8 +95,18 @@ inline unsigned uv_resets = 0;
 inline unsigned uv_creations = 0;
 int user_slot(const char* name);            // -1 when the name has no slot
 int user_slot_or_create(const char* name);  // -1 when every slot is taken
-// The value of a slot that has one as an argument cut to NSTRING - 1 characters converts.
-int user_number(int slot);
-int set_user_number(int slot, int n);  // set to the text of the 16-bit n; the status of "set"
+int set_user_number(int slot, int n);       // set to the text of the 16-bit n; the status of "set"
+// Each slot's value as a number, where uv_numbered says so (vars keeps them; a set clears it).
+inline int uv_number[MAXVARS + 1];
+inline bool uv_numbered[MAXVARS + 1];
+// The value of a slot that has one, as an argument cut to NSTRING - 1 characters converts.
+inline int user_number(int slot)
+{
+    if (!uv_numbered[slot]) {
+        uv_number[slot] = asc_int_cut(uv[slot].u_value, NSTRING - 1);
+        uv_numbered[slot] = true;
+    }
+    return uv_number[slot];
+}
 // Environment variables by index in envars.
 const char* env_read(int index);

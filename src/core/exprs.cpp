@@ -89,7 +89,9 @@ int as_truth(const Value& v)
     }
 }
 
-Value user_value(Expr& e)
+// The slot of a user variable's node, looked up again when the counters say it may have
+// changed; -1 for none.
+int slot_of(Expr& e)
 {
     bool stale = e.slot >= 0 ? e.seen_resets != uv_resets : e.seen_creations != uv_creations;
     if (stale) {
@@ -97,28 +99,95 @@ Value user_value(Expr& e)
         e.seen_resets = uv_resets;
         e.seen_creations = uv_creations;
     }
-    if (e.slot < 0 || uv[e.slot].u_value == nullptr)
+    return e.slot;
+}
+
+Value user_value(Expr& e)
+{
+    int slot = slot_of(e);
+    if (slot < 0 || uv[slot].u_value == nullptr)
         return Value{Value::text, 0, errorm};
-    return Value{Value::user, e.slot, uv[e.slot].u_value};
+    return Value{Value::user, slot, uv[slot].u_value};
 }
 
 Value evaluate(Expr& e);
+int number_of(Expr& e);
+int truth_of(Expr& e);
+
+// A function whose arguments count as numbers or truths.
+NumericResult numeric_call(Expr& e)
+{
+    Expr* exprs = token_table.exprs;
+    int args[2] = {0, 0};
+    for (int i = 0; i < e.argc; ++i) {
+        Expr& arg = exprs[e.arg[i]];
+        args[i] = e.uses == ARGS_TRUTH ? truth_of(arg) : number_of(arg);
+    }
+    return numeric_function(e.fnum, args[0], args[1]);
+}
+
+// The value of e as an argument cut to NSTRING - 1 characters would convert, by ASC_INT and by
+// STOL. "TRUE", "FALSE" and "ERROR" have no digits; "ERROR" is false.
+int number_of(Expr& e)
+{
+    switch (e.kind) {
+        case ExprKind::number:
+        case ExprKind::text:
+            return e.number;
+        case ExprKind::user: {
+            int slot = slot_of(e);
+            return slot < 0 || uv[slot].u_value == nullptr ? 0 : user_number(slot);
+        }
+        case ExprKind::func:
+            if (e.uses != 0) {
+                NumericResult r = numeric_call(e);
+                return r.kind == NumericResult::number ? r.value : 0;
+            }
+            break;
+        default:
+            break;
+    }
+    return as_number(evaluate(e));
+}
+
+int truth_of(Expr& e)
+{
+    switch (e.kind) {
+        case ExprKind::number:
+            return e.number != 0 ? TRUE : FALSE;
+        case ExprKind::text:
+            return e.truth;
+        case ExprKind::user: {
+            int slot = slot_of(e);
+            if (slot < 0 || uv[slot].u_value == nullptr)
+                return FALSE;
+            const char* s = uv[slot].u_value;
+            return s[0] == 'F' ? FALSE : s[0] == 'T' || user_number(slot) != 0 ? TRUE : FALSE;
+        }
+        case ExprKind::func:
+            if (e.uses != 0) {
+                NumericResult r = numeric_call(e);
+                if (r.kind == NumericResult::error)
+                    return FALSE;
+                return r.kind == NumericResult::truth ? r.value : r.value != 0 ? TRUE : FALSE;
+            }
+            break;
+        default:
+            break;
+    }
+    return as_truth(evaluate(e));
+}
 
 Value call(Expr& e)
 {
-    Expr* exprs = token_table.exprs;
-    if (int uses = e.uses; uses != 0) {
-        int args[2] = {0, 0};
-        for (int i = 0; i < e.argc; ++i) {
-            Value v = evaluate(exprs[e.arg[i]]);
-            args[i] = uses == ARGS_TRUTH ? as_truth(v) : as_number(v);
-        }
-        NumericResult r = numeric_function(e.fnum, args[0], args[1]);
+    if (e.uses != 0) {
+        NumericResult r = numeric_call(e);
         if (r.kind == NumericResult::error)
             return Value{Value::text, 0, errorm};
         return Value{r.kind == NumericResult::truth ? Value::truth : Value::number, r.value,
                      nullptr};
     }
+    Expr* exprs = token_table.exprs;
     char arg1[NSTRING];
     char arg2[NSTRING];
     char arg3[NSTRING];
@@ -164,12 +233,9 @@ void compile_line(
         e.slot = -1;
         switch (GETTYP(s)) {
             case TKNUL:
-                e.kind = ExprKind::text;
-                e.text = s;
-                break;
             case TKSTR:
                 e.kind = ExprKind::text;
-                e.text = s + 1;
+                e.text = s[0] == '"' ? s + 1 : s;
                 break;
             case TKLIT:
             case TKCMD:
@@ -233,6 +299,10 @@ void compile_line(
             default:
                 continue;  // "@", "#", "!" and "*" tokens
         }
+        if (e.kind == ExprKind::text) {
+            e.number = asc_int_cut(e.text, NSTRING - 1);
+            e.truth = static_cast<unsigned char>(stol_cut(e.text, NSTRING - 1));
+        }
         tok.expr = static_cast<int>(exprs.size());
         exprs.push_back(e);
     }
@@ -262,6 +332,10 @@ int compiled_set(int slot, Expr* e)
     VDESC vd{TKVAR, slot};
     if (e == nullptr)
         return SVAR(&vd, "");
+    if (e->kind == ExprKind::number) {
+        execstr = token_table.base + e->end;
+        return set_user_number(slot, e->number);
+    }
     Value v = evaluate(*e);
     execstr = token_table.base + e->end;
     if (v.kind == Value::number)
@@ -274,7 +348,7 @@ int compiled_set(int slot, Expr* e)
 int compiled_truth(Expr& e)
 {
     ScopedValue keep_clexec{clexec, TRUE};
-    int truth = as_truth(evaluate(e));
+    int truth = truth_of(e);
     execstr = token_table.base + e.end;
     return truth;
 }

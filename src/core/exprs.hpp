@@ -26,8 +26,9 @@ struct Expr
     unsigned char argc;   // func: its arguments
     unsigned char depth;  // functions nested in it, itself included
     unsigned char uses;   // func: ARGS_NUMBER, ARGS_TRUTH or 0 (its arguments count as texts)
+    unsigned char truth;  // text: its truth
     short fnum;           // func: function number; env: index in envars
-    int number;           // number: its value
+    int number;           // number: its value; text: its value as a number
     const char* text;     // text: the value; user: the name
     int arg[3];           // func: the argument nodes
     int end;              // offset from the run's base where the line continues after it

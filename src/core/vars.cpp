@@ -37,8 +37,6 @@ constexpr int NVTOKEN = 11;       // a variable name read with its sigil
 constexpr int INDEX_SIZE = 1024;  // hash index of user names: a power of two above MAXVARS
 
 int uv_cap[MAXVARS + 1];     // bytes allocated for each slot's value
-int uv_number[MAXVARS + 1];  // each slot's value as a number, where uv_numbered says so
-bool uv_numbered[MAXVARS + 1];
 short uv_index[INDEX_SIZE];  // slot + 1 of each used name, 0 for an empty entry
 int uv_used = 0;             // slots in use; they form a prefix of uv
 
@@ -123,11 +121,11 @@ int clamp(int value, int low, int high)
     return value < low ? low : value > high ? high : value;
 }
 
-int set_user(int slot, const char* value)
+// Sets a slot to the len characters of value (NUL-terminated).
+int set_user_text(int slot, const char* value, int len)
 {
     UVAR& var = uv[slot];
     uv_numbered[slot] = false;
-    int len = static_cast<int>(std::strlen(value));
     int need = len + 1;
     if (need > uv_cap[slot]) {
         // Values grow in steps so that a counter changing its length does not reallocate.
@@ -142,6 +140,11 @@ int set_user(int slot, const char* value)
     }
     std::memcpy(var.u_value, value, static_cast<std::size_t>(need));
     return len == 5 && std::strcmp(value, errorm) == 0 ? FALSE : TRUE;
+}
+
+int set_user(int slot, const char* value)
+{
+    return set_user_text(slot, value, static_cast<int>(std::strlen(value)));
 }
 
 // Every environment variable, in byte order of its name (checked below): how it reads and how
@@ -587,18 +590,12 @@ int user_slot_or_create(const char* name)
     return slot >= 0 ? slot : create_user(name);
 }
 
-int user_number(int slot)
-{
-    if (!uv_numbered[slot]) {
-        uv_number[slot] = asc_int_cut(FIXNULL(uv[slot].u_value), NSTRING - 1);
-        uv_numbered[slot] = uv[slot].u_value != nullptr;
-    }
-    return uv_number[slot];
-}
-
 int set_user_number(int slot, int n)
 {
-    int status = set_user(slot, INT_ASC(n));
+    char text[12];
+    char* end = text + sizeof(text) - 1;
+    char* digits = int_digits(n, end);
+    int status = set_user_text(slot, digits, static_cast<int>(end - digits));
     if (status == TRUE) {
         uv_number[slot] = n;
         uv_numbered[slot] = true;

@@ -18,7 +18,8 @@ struct VDESC
 struct UVAR
 {
     char u_name[11];  // name without "%" (at most 10 characters); empty marks a free slot
-    char* u_value;    // heap copy of the value, null while the variable has none
+    char* u_value;    // heap copy of the value, null while the variable has none (read it
+                      // through GTUSR: a number set may be written into it when it is read)
 };
 
 // One entry of the built-in function table.

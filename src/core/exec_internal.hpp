@@ -97,8 +97,13 @@ int user_slot(const char* name);            // -1 when the name has no slot
 int user_slot_or_create(const char* name);  // -1 when every slot is taken
 int set_user_number(int slot, int n);       // set to the text of the 16-bit n; the status of "set"
 // Each slot's value as a number, where uv_numbered says so (vars keeps them; a set clears it).
+// A slot set to a number by set_user_number may get the number's text only when the text is
+// read (uv_text_due): its text is read through user_text (or GTUSR), never from u_value.
 inline int uv_number[MAXVARS + 1];
 inline bool uv_numbered[MAXVARS + 1];
+inline bool uv_text_due[MAXVARS + 1];
+constexpr int number_room = 16;  // bytes every value is given at least: any number's text fits
+
 // The value of a slot that has one, as an argument cut to NSTRING - 1 characters converts.
 inline int user_number(int slot)
 {
@@ -107,6 +112,19 @@ inline int user_number(int slot)
         uv_numbered[slot] = true;
     }
     return uv_number[slot];
+}
+
+// The text of a slot's value (null for none).
+inline const char* user_text(int slot)
+{
+    if (uv_text_due[slot]) {
+        char text[12];
+        char* end = text + sizeof(text) - 1;
+        char* digits = int_digits(uv_number[slot], end);
+        std::memcpy(uv[slot].u_value, digits, static_cast<std::size_t>(end - digits) + 1);
+        uv_text_due[slot] = false;
+    }
+    return uv[slot].u_value;
 }
 // Environment variables by index in envars.
 const char* env_read(int index);

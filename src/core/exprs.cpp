@@ -107,7 +107,7 @@ Value user_value(Expr& e)
     int slot = slot_of(e);
     if (slot < 0 || uv[slot].u_value == nullptr)
         return Value{Value::text, 0, errorm};
-    return Value{Value::user, slot, uv[slot].u_value};
+    return Value{Value::user, slot, user_text(slot)};
 }
 
 Value evaluate(Expr& e);
@@ -161,6 +161,8 @@ int truth_of(Expr& e)
             int slot = slot_of(e);
             if (slot < 0 || uv[slot].u_value == nullptr)
                 return FALSE;
+            if (uv_text_due[slot])
+                return uv_number[slot] != 0 ? TRUE : FALSE;  // the text is digits
             const char* s = uv[slot].u_value;
             return s[0] == 'F' ? FALSE : s[0] == 'T' || user_number(slot) != 0 ? TRUE : FALSE;
         }

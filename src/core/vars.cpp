@@ -126,10 +126,11 @@ int set_user_text(int slot, const char* value, int len)
 {
     UVAR& var = uv[slot];
     uv_numbered[slot] = false;
+    uv_text_due[slot] = false;
     int need = len + 1;
     if (need > uv_cap[slot]) {
         // Values grow in steps so that a counter changing its length does not reallocate.
-        int cap = need < 16 ? 16 : need;
+        int cap = need < number_room ? number_room : need;
         std::free(var.u_value);
         var.u_value = static_cast<char*>(std::malloc(static_cast<std::size_t>(cap)));
         uv_cap[slot] = var.u_value != nullptr ? cap : 0;
@@ -572,6 +573,7 @@ void VARINIT()
         uv[i].u_value = nullptr;
         uv_cap[i] = 0;
         uv_numbered[i] = false;
+        uv_text_due[i] = false;
     }
     std::memset(uv_index, 0, sizeof(uv_index));
     uv_used = 0;
@@ -592,6 +594,13 @@ int user_slot_or_create(const char* name)
 
 int set_user_number(int slot, int n)
 {
+    // A slot with room for any number's text gets it when the text is read.
+    if (uv[slot].u_value != nullptr && uv_cap[slot] >= number_room) {
+        uv_number[slot] = n;
+        uv_numbered[slot] = true;
+        uv_text_due[slot] = true;
+        return TRUE;
+    }
     char text[12];
     char* end = text + sizeof(text) - 1;
     char* digits = int_digits(n, end);
@@ -613,7 +622,7 @@ const char* GTUSR(const char* vname)
     int slot = find_user(vname);
     if (slot < 0 || uv[slot].u_value == nullptr)
         return errorm;
-    return uv[slot].u_value;
+    return user_text(slot);
 }
 
 const char* GTENV(const char* vname)
@@ -787,7 +796,7 @@ int DESVARS(int /*f*/, int /*n*/)
     if (ADDLINE(bp, "") != TRUE)
         return FALSE;
     for (int slot = 0; slot < uv_used; ++slot)
-        if (add('%', uv[slot].u_name, FIXNULL(uv[slot].u_value)) != TRUE)
+        if (add('%', uv[slot].u_name, FIXNULL(user_text(slot))) != TRUE)
             return FALSE;
     WPOPUP(bp);
     MLERASE();

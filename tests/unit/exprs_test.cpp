@@ -225,3 +225,52 @@ TEST_F(ExprsTest, ArgumentsOfOtherCommandsUseTheCompiledValue)
     EXPECT_EQ(user("l"), std::string(127, 'x'));
     EXPECT_EQ(user("k"), "127");
 }
+
+TEST_F(ExprsTest, NumbersSetInScriptsReadAsTheirText)
+{
+    BUFFER* bp = make_script("[numbers]", {"set %k 5",
+                                           "set %k &add %k 995",
+                                           "set %cat &cat %k x",
+                                           "set %len &len %k",
+                                           "set %same &sequal %k 1000",
+                                           "!if %k",
+                                           "set %log &cat %log t",
+                                           "!endif",
+                                           "set %m &sub 0 32768",
+                                           "set %mtext &cat %m \"\"",
+                                           "set %k &sub %k 1000",
+                                           "!if %k",
+                                           "set %log &cat %log u",
+                                           "!endif",
+                                           "set %t TRUE",
+                                           "!if %t",
+                                           "set %log &cat %log v",
+                                           "!endif",
+                                           "set %t1 &add %t 1",
+                                           "set %t &add %t 1",
+                                           "!while %t",
+                                           "set %log &cat %log w",
+                                           "set %t &sub %t 1",
+                                           "!endwhile"});
+    DOCMD("set %log \"\"");
+    EXPECT_EQ(DOBUF(bp), TRUE) << join(take_messages());
+    EXPECT_EQ(user("cat"), "1000x");
+    EXPECT_EQ(user("len"), "4");
+    EXPECT_EQ(user("same"), "TRUE");
+    EXPECT_EQ(user("mtext"), "-32768");
+    EXPECT_EQ(user("m"), "-32768");
+    EXPECT_EQ(user("k"), "0");
+    EXPECT_EQ(user("t1"), "1");
+    EXPECT_EQ(user("t"), "0");
+    EXPECT_EQ(user("log"), "tvw");
+    popflag = FALSE;
+    DOCMD("set %k &add 41 1");  // a number set outside a script is listed too
+    ASSERT_EQ(DOBUF(make_script("[more]", {"set %k &add %k 1"})), TRUE);
+    ASSERT_EQ(DOCMD("describe-variables"), TRUE);
+    BUFFER* list = BFIND("Variable list", FALSE, 0);
+    ASSERT_NE(list, nullptr);
+    bool listed = false;
+    for (const std::string& line : buffer_lines(list))
+        listed = listed || line == "%k            43";
+    EXPECT_TRUE(listed);
+}

@@ -50,13 +50,9 @@ const char* as_text(const Value& v)
     }
 }
 
-// A value's text as an argument copies it.
+// A value's text copied as an argument is, cut to size - 1 characters.
 void copy_value(char* buf, const Value& v, int size)
 {
-    if (v.kind == Value::number) {
-        copy_cut(buf, INT_ASC(v.n), size);
-        return;
-    }
     copy_cut(buf, as_text(v), size);
 }
 

@@ -157,6 +157,7 @@ struct KeptRun
     std::shared_ptr<Run> run;
 };
 constexpr std::size_t max_kept_runs = 8;
+constexpr std::size_t max_kept_text = std::size_t{4} << 20;  // a longer buffer is taken in anew
 std::vector<KeptRun> kept_runs;
 
 // An error report with the line given by its number.
@@ -327,7 +328,8 @@ std::shared_ptr<Run> run_for(BUFFER* bp)
         return nullptr;
     tokenize(*run);
     run->complete = true;
-    kept_runs.push_back(KeptRun{bp, run});
+    if (run->arena.size() <= max_kept_text)
+        kept_runs.push_back(KeptRun{bp, run});
     return run;
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -75,8 +76,8 @@ Outcome on_command_line(const std::string& expr)
 // The expression in script lines: the value of "set", the truth of "!if" and "!while".
 Outcome in_script(const std::string& expr)
 {
-    DOCMD("set %t FALSE");
-    DOCMD("set %w FALSE");
+    DOCMD("set %if_seen FALSE");
+    DOCMD("set %wh_seen FALSE");
     BUFFER* value = make_script("[value]", {"set %r " + expr});
     take_messages();
     Outcome out;
@@ -84,12 +85,12 @@ Outcome in_script(const std::string& expr)
     out.value = user("r");
     out.messages = join(take_messages());
     BUFFER* truth =
-        make_script("[truth]", {"!if " + expr, "set %t TRUE", "!endif", "!while " + expr,
-                                "set %w TRUE", "!break", "!endwhile"});
+        make_script("[truth]", {"!if " + expr, "set %if_seen TRUE", "!endif", "!while " + expr,
+                                "set %wh_seen TRUE", "!break", "!endwhile"});
     EXPECT_EQ(DOBUF(truth), TRUE);
     take_messages();
-    out.truth = user("t") == "TRUE";
-    EXPECT_EQ(user("w"), user("t")) << "!while and !if disagree";
+    out.truth = user("if_seen") == "TRUE";
+    EXPECT_EQ(user("wh_seen"), user("if_seen")) << "!while and !if disagree";
     return out;
 }
 
@@ -273,4 +274,83 @@ TEST_F(ExprsTest, NumbersSetInScriptsReadAsTheirText)
     for (const std::string& line : buffer_lines(list))
         listed = listed || line == "%k            43";
     EXPECT_TRUE(listed);
+}
+
+namespace {
+
+// Messages of an evaluation, without the reports that name the script's line.
+std::string evaluation_messages(const std::string& messages)
+{
+    std::string kept;
+    std::size_t start = 0;
+    while (start < messages.size()) {
+        std::size_t end = messages.find('|', start);
+        std::string one = messages.substr(start, end - start);
+        if (one.find(" at line ") == std::string::npos)
+            kept += one + "|";
+        start = end + 1;
+    }
+    return kept;
+}
+
+// A random expression of the functions without side effects, nested at most depth deep, over
+// literals (numbers as INT_ASC writes them and otherwise, texts, truths), variables set and
+// unset, environment variables and tokens that have no value.
+std::string random_expression(std::mt19937& rng, int depth)
+{
+    static const char* const leaves[] = {
+        "0",         "1",        "-1",      "41",     "32767",   "-32768",  "40000",  "007",
+        "+5",        "-",        "\"abc",   "\"TRUE", "\"FALSE", "\"12abc", "\" 7",   "\"",
+        "TRUE",      "F",        "%n",      "%s",     "%t",      "%neg",    "%zeros", "%none",
+        "$progname", "$fillcol", "$nosuch", "*lab",   "!x",      "&zzz",
+    };
+    struct Function
+    {
+        const char* name;
+        int args;
+    };
+    static const Function functions[] = {
+        {"&abs", 1}, {"&add", 2}, {"&and", 2}, {"&asc", 1}, {"&ban", 2}, {"&bno", 1},
+        {"&bor", 2}, {"&bxo", 2}, {"&cat", 2}, {"&chr", 1}, {"&div", 2}, {"&equ", 2},
+        {"&gre", 2}, {"&isn", 1}, {"&lef", 2}, {"&len", 1}, {"&les", 2}, {"&low", 1},
+        {"&mid", 3}, {"&mod", 2}, {"&neg", 1}, {"&not", 1}, {"&or", 2},  {"&rev", 1},
+        {"&rig", 2}, {"&seq", 2}, {"&sgr", 2}, {"&sin", 2}, {"&sle", 2}, {"&sub", 2},
+        {"&tim", 2}, {"&tri", 1}, {"&tru", 1}, {"&upp", 1}, {"&xla", 3}, {"&ind", 1},
+    };
+    std::uniform_int_distribution<int> coin(0, 2);
+    if (depth == 0 || coin(rng) == 0) {
+        std::uniform_int_distribution<std::size_t> pick(0, std::size(leaves) - 1);
+        return leaves[pick(rng)];
+    }
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(functions) - 1);
+    const Function& f = functions[pick(rng)];
+    std::string expr = f.name;
+    for (int i = 0; i < f.args; ++i) expr += " " + random_expression(rng, depth - 1);
+    return expr;
+}
+
+}  // namespace
+
+TEST_F(ExprsTest, RandomExpressionsEvaluateAsOnCommandLines)
+{
+    DOCMD("set %n 41");
+    DOCMD("set %s hello");
+    DOCMD("set %t TRUE");
+    DOCMD("set %neg -7");
+    DOCMD(("set %zeros " + std::string(126, '0') + "9").c_str());
+    std::mt19937 rng(20261225);
+    for (int i = 0; i < 1500; ++i) {
+        std::string expr = random_expression(rng, 4);
+        // Half of them with tokens after the expression, which must stay unread.
+        if (i % 2 == 1)
+            expr += " " + random_expression(rng, 2);
+        SCOPED_TRACE(expr);
+        Outcome slow = on_command_line(expr);
+        Outcome fast = in_script(expr);
+        ASSERT_EQ(fast.value, slow.value);
+        ASSERT_EQ(fast.status == TRUE, slow.status == TRUE);
+        ASSERT_EQ(fast.truth, STOL(slow.value.c_str()) == TRUE);
+        ASSERT_EQ(evaluation_messages(fast.messages), evaluation_messages(slow.messages));
+        ASSERT_EQ(evaldepth, 0);
+    }
 }

@@ -15,9 +15,6 @@
 #include "input.hpp"
 #include "term.hpp"
 
-namespace {
-
-// Runs the procedure buffer "[name]" n times; FALSE with a message when there is none.
 int run_procedure(const char* name, int n)
 {
     char bname[NSTRING + 2];
@@ -46,6 +43,8 @@ int run_procedure(const char* name, int n)
     cmdstatus = status;
     return status;
 }
+
+namespace {
 
 // Characters that end a run of plain characters in a token, outside and inside quotes.
 struct StopTable

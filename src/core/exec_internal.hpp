@@ -56,6 +56,9 @@ inline TokenTable token_table;
 // TOKEN without the table: scans the source.
 const char* scan_token(const char* src, char* tok, int size);
 
+// Runs the procedure buffer "[name]" n times; FALSE with a message when there is none.
+int run_procedure(const char* name, int n);
+
 // The value of a token of any class but "@" and "#" (whose evaluation rewrites the token), or
 // null when it has none; GETVAL for those classes.
 const char* value_of(const char* token);

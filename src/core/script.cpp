@@ -55,21 +55,22 @@ constexpr int dname_len[NUMDIRS] = {2, 4, 5, 4, 6, 4, 5, 7, 5, 5};
 // One line of the snapshot a run works from.
 struct ScriptLine
 {
-    LINE* lp;       // the buffer line it was taken from (only compared, never read)
-    int text;       // offset of its text, leading blanks skipped, in the run's arena
-    int lead;       // the leading blanks skipped
-    int len;        // the length of the text after them
-    int tokens;     // index of its first token in Run::token_info
-    int ntokens;    // its tokens
-    int set_var;    // a "set" of a user variable whose value compiled: the variable's node, or -1
-    int set_value;  // its value's node, or -1 for none
-    int cond;       // "!if", "!while": the node of the condition, or -1
-    int raw_star;   // the line's very first character is "*" (a label "!goto" can find)
-    int dir;        // Directive number, DUNKNOWN or DNONE
-    int jump;       // while/break: index of the "!endwhile"; endwhile: of its "!while";
-                    // goto: the label line found by the first jump (-1 not yet)
-    CommandFn fn;   // a line that starts with a plain command name: its command
-    int rest;       // offset in the arena just after that name, or after the directive word
+    LINE* lp;        // the buffer line it was taken from (only compared, never read)
+    int text;        // offset of its text, leading blanks skipped, in the run's arena
+    int lead;        // the leading blanks skipped
+    int len;         // the length of the text after them
+    int tokens;      // index of its first token in Run::token_info
+    int ntokens;     // its tokens
+    int set_var;     // a "set" of a user variable whose value compiled: the variable's node, or -1
+    int set_value;   // its value's node, or -1 for none
+    int cond;        // "!if", "!while": the node of the condition, or -1
+    int raw_star;    // the line's very first character is "*" (a label "!goto" can find)
+    int dir;         // Directive number, DUNKNOWN or DNONE
+    int jump;        // while/break: index of the "!endwhile"; endwhile: of its "!while";
+                     // goto: the label line found by the first jump (-1 not yet)
+    CommandFn fn;    // a line that starts with a plain command name: its command
+    bool procedure;  // a line that starts with a plain name that is no command's
+    int rest;        // offset in the arena just after that name, or after the directive word
 };
 
 struct Run
@@ -273,6 +274,7 @@ int compile(Run& run, BUFFER* bp)
         if (GETTYP(name) != TKCMD)  // a token such as ~@ that only looks plain
             continue;
         sl.fn = FNCMATCH(name);
+        sl.procedure = sl.fn == nullptr;
         sl.rest = static_cast<int>(after - run.arena.data());
     }
     return TRUE;
@@ -365,6 +367,16 @@ int run_set(Run& run, const ScriptLine& sl, bool* done)
     int status = compiled_set(var.slot, value);
     cmdstatus = status;
     return status;
+}
+
+// DOCMD for a line that names a procedure: its name is the line's first token.
+int run_procedure_line(const Run& run, const ScriptLine& sl)
+{
+    ScopedValue<const char*> keep_execstr{execstr, run.arena.data() + sl.rest};
+    lastflag = thisflag;
+    thisflag = 0;
+    const TokenInfo& name = run.token_info[static_cast<std::size_t>(sl.tokens)];
+    return run_procedure(run.token_text.data() + name.text, 1);
 }
 
 // Appends a line to the macro being stored.
@@ -466,9 +478,14 @@ int execute(Run& run, BUFFER* bp)
             }
             bool done = false;
             int status = sl.set_var >= 0 && !macbug ? run_set(run, sl, &done) : FALSE;
-            if (!done)
-                status = sl.fn != nullptr ? run_resolved(sl.fn, run.arena.data() + sl.rest)
-                                          : DOCMD(eline);
+            if (!done) {
+                if (sl.fn != nullptr)
+                    status = run_resolved(sl.fn, run.arena.data() + sl.rest);
+                else if (sl.procedure)
+                    status = run_procedure_line(run, sl);
+                else
+                    status = DOCMD(eline);
+            }
             if (status != TRUE) {
                 long number = mark_failing_line(bp, sl, i);
                 report_at("%%Macro Failed", bp, number);

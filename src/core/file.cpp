@@ -4,6 +4,8 @@
 // disk is safesave's business.
 #include "file.hpp"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,6 +20,7 @@
 #include "input.hpp"
 #include "journal.hpp"
 #include "line.hpp"
+#include "linepool.hpp"
 #include "lock.hpp"
 #include "main.hpp"
 #include "safesave.hpp"
@@ -66,6 +69,58 @@ std::string report_start(int status)
     return text;
 }
 
+// A line longer than the read-ahead buffer, read straight into the block that becomes its LINE
+// (no second copy of megabytes): the block doubles as the line grows and is cut to size at its
+// end.
+struct LongLine
+{
+    LINE* lp = nullptr;
+    std::size_t room = 0;  // text bytes the block has room for
+
+    static std::size_t block_bytes(std::size_t text) { return sizeof(LINE) + text; }
+
+    static char* grow(void* context, std::size_t need)
+    {
+        auto* line = static_cast<LongLine*>(context);
+        if (line->lp != nullptr && need <= line->room)
+            return line->lp->l_text;
+        std::size_t room = std::max({need, 2 * line->room, std::size_t{FLINE_START}});
+        room = std::min(room, std::max(need, static_cast<std::size_t>(INT_MAX)));
+        void* block = line->lp == nullptr
+                          ? line_block_allocate(block_bytes(room))
+                          : line_block_resize(line->lp, block_bytes(line->room), block_bytes(room));
+        if (block == nullptr)
+            return nullptr;
+        line->lp = static_cast<LINE*>(block);
+        line->room = room;
+        return line->lp->l_text;
+    }
+
+    // The finished line, its block exactly its length.
+    LINE* take(int nbytes)
+    {
+        auto used = static_cast<std::size_t>(nbytes);
+        if (void* cut = line_block_resize(lp, block_bytes(room), block_bytes(used)))
+            lp = static_cast<LINE*>(cut);
+        else
+            used = room;  // kept as it was: the spare room stays the line's
+        LINE* line = lp;
+        line->l_size = static_cast<int>(used);
+        line->l_used = nbytes;
+        lp = nullptr;
+        room = 0;
+        return line;
+    }
+
+    void drop()
+    {
+        if (lp != nullptr)
+            line_block_release(lp, block_bytes(room));
+        lp = nullptr;
+        room = 0;
+    }
+};
+
 // Reads lines from the open file, each into a line block of exactly its length, and hands each
 // block to place. Returns the status that ended the reading (IO_EOF when all went well).
 template <typename Place>
@@ -75,16 +130,25 @@ int read_lines(long& count, Place place)
     int status;
     int nbytes;
     const char* text;
-    while ((status = ffnextline(&text, &nbytes)) == IO_OK) {
-        LINE* lp = LALLOC(nbytes);
-        if (lp == nullptr) {
-            status = IO_NOMEM;
-            break;
+    LongLine long_line;
+    LineRoom room{&LongLine::grow, &long_line};
+    while ((status = ffnextline(&text, &nbytes, room)) == IO_OK) {
+        LINE* lp;
+        if (long_line.lp != nullptr && text == long_line.lp->l_text) {
+            lp = long_line.take(nbytes);
+            LONGOP(TRUE);  // a line of megabytes is a long operation of its own
+        } else {
+            lp = LALLOC(nbytes);
+            if (lp == nullptr) {
+                status = IO_NOMEM;
+                break;
+            }
+            std::memcpy(lp->l_text, text, static_cast<std::size_t>(nbytes));
         }
-        std::memcpy(lp->l_text, text, static_cast<std::size_t>(nbytes));
         place(lp);
         ++count;
     }
+    long_line.drop();
     return status;
 }
 

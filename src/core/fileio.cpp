@@ -80,7 +80,7 @@ bool refill()
     do got = read(read_fd, file_buffer, sizeof(file_buffer));
     while (got < 0 && errno == EINTR);
     if (got <= 0) {
-        read_failed = got < 0;
+        read_failed = read_failed || got < 0;  // an error stays one, whatever a retry gives
         return false;
     }
     read_pos = 0;
@@ -124,6 +124,78 @@ bool put_bytes(const char* bytes, std::size_t n, bool cipher)
         n -= take;
     }
     return !write_failed;
+}
+
+// Reads on into file_buffer behind the bytes already there, as far as it has room.
+void top_up()
+{
+    while (read_len < sizeof(file_buffer)) {
+        ssize_t got = read(read_fd, file_buffer + read_len, sizeof(file_buffer) - read_len);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            read_failed = read_failed || got < 0;
+            return;
+        }
+        read_len += static_cast<std::size_t>(got);
+    }
+}
+
+// Takes the next line, however far past the bytes read ahead it runs, into storage from room,
+// which is asked for spare bytes beyond the text. *text is null for an empty line if room was
+// never asked.
+int gather_line(LineRoom room, std::size_t spare, char** text, int* nbytes)
+{
+    *text = nullptr;
+    *nbytes = 0;
+    char* store = nullptr;
+    std::size_t used = 0;
+    bool line_ended = false;
+    while (read_pos < read_len || refill()) {
+        const char* start = file_buffer + read_pos;
+        std::size_t avail = read_len - read_pos;
+        const char* newline = static_cast<const char*>(std::memchr(start, '\n', avail));
+        std::size_t take = newline != nullptr ? static_cast<std::size_t>(newline - start) : avail;
+        if (take > static_cast<std::size_t>(INT_MAX) - spare - used)
+            return IO_NOMEM;  // no line holds more than INT_MAX bytes
+        if (take > 0 || store == nullptr) {
+            store = room.grow(room.context, used + take + spare);
+            if (store == nullptr)
+                return IO_NOMEM;
+            std::memcpy(store + used, start, take);
+        }
+        used += take;
+        read_pos += take;
+        if (newline != nullptr) {
+            ++read_pos;
+            line_ended = true;
+            break;
+        }
+    }
+
+    if (line_ended) {
+        bool cr_before = used > 0 && store[used - 1] == '\r';
+        if (!line_end_known) {
+            fcrlf = cr_before;
+            line_end_known = true;
+        }
+        if (fcrlf && cr_before)
+            --used;
+    } else {
+        if (read_failed) {
+            mlwrite("File read error");
+            return IO_ERROR;
+        }
+        if (used == 0)
+            return IO_EOF;
+        eofflag = TRUE;
+    }
+
+    if (cryptflag)
+        CRYPT(store, static_cast<unsigned>(used));
+    *text = store;
+    *nbytes = static_cast<int>(used);
+    return IO_OK;
 }
 
 }  // namespace
@@ -237,20 +309,36 @@ int FFCLOSE()
     return IO_OK;
 }
 
-int ffnextline(const char** text, int* nbytes)
+int ffnextline(const char** text, int* nbytes, LineRoom room)
 {
     *text = fline;
     *nbytes = 0;
     if (eofflag)
         return IO_EOF;
-    // Most lines lie whole in the bytes read ahead and are handed out where they are.
+    if (read_pos == read_len)
+        refill();
     char* start = file_buffer + read_pos;
-    char* newline = read_pos < read_len
-                        ? static_cast<char*>(std::memchr(start, '\n', read_len - read_pos))
-                        : nullptr;
+    std::size_t avail = read_len - read_pos;
+    char* newline = avail > 0 ? static_cast<char*>(std::memchr(start, '\n', avail)) : nullptr;
+    if (newline == nullptr && read_pos > 0 && avail > 0) {
+        // A line cut off by the end of what was read: moved to the front and read on behind it,
+        // so that only a line longer than the whole buffer has to be gathered elsewhere.
+        std::memmove(file_buffer, start, avail);
+        read_pos = 0;
+        read_len = avail;
+        top_up();
+        start = file_buffer;
+        newline = static_cast<char*>(std::memchr(start + avail, '\n', read_len - avail));
+    }
     if (newline == nullptr) {
-        int status = FFGETLINE(nbytes);
-        *text = fline;
+        if (room.grow == nullptr) {
+            int status = FFGETLINE(nbytes);
+            *text = fline;
+            return status;
+        }
+        char* gathered = nullptr;
+        int status = gather_line(room, 0, &gathered, nbytes);
+        *text = gathered;
         return status;
     }
     std::size_t used = static_cast<std::size_t>(newline - start);
@@ -287,50 +375,13 @@ int FFGETLINE(int* nbytes)
         }
         flen = FLINE_START;
     }
-
-    std::size_t used = 0;
-    bool line_ended = false;
-    while (read_pos < read_len || refill()) {
-        const char* start = file_buffer + read_pos;
-        std::size_t avail = read_len - read_pos;
-        const char* newline = static_cast<const char*>(std::memchr(start, '\n', avail));
-        std::size_t take = newline != nullptr ? static_cast<std::size_t>(newline - start) : avail;
-        // One byte stays free for the NUL.
-        if (used + take + 1 > static_cast<std::size_t>(flen) && !grow_line_buffer(used + take + 1))
-            return IO_NOMEM;
-        std::memcpy(fline + used, start, take);
-        used += take;
-        read_pos += take;
-        if (newline != nullptr) {
-            ++read_pos;
-            line_ended = true;
-            break;
-        }
-    }
-
-    if (line_ended) {
-        bool cr_before = used > 0 && fline[used - 1] == '\r';
-        if (!line_end_known) {
-            fcrlf = cr_before;
-            line_end_known = true;
-        }
-        if (fcrlf && cr_before)
-            --used;
-    } else {
-        if (read_failed) {
-            mlwrite("File read error");
-            return IO_ERROR;
-        }
-        if (used == 0)
-            return IO_EOF;
-        eofflag = TRUE;
-    }
-
-    fline[used] = '\0';
-    if (cryptflag)
-        CRYPT(fline, static_cast<unsigned>(used));
-    *nbytes = static_cast<int>(used);
-    return IO_OK;
+    char* text = nullptr;
+    LineRoom room{[](void*, std::size_t need) { return grow_line_buffer(need) ? fline : nullptr; },
+                  nullptr};
+    int status = gather_line(room, 1, &text, nbytes);
+    if (status == IO_OK)
+        fline[*nbytes] = '\0';
+    return status;
 }
 
 int FFPUTLINE(const char* buf, int nbuf)

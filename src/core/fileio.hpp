@@ -4,6 +4,7 @@
 // cipher over text when asked, and lists directories for file lists. It never touches a buffer.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 #include "records.hpp"
@@ -43,9 +44,17 @@ int FFCLOSE();  // flushes a written file to disk; IO_OK or IO_ERROR
 
 // Lines.
 [[nodiscard]] int FFGETLINE(int* nbytes);  // next line into fline
+// Storage for a line longer than the bytes read ahead: grow(context, need) returns room for at
+// least need bytes holding the bytes put there so far, or null when memory runs out.
+struct LineRoom
+{
+    char* (*grow)(void* context, std::size_t need) = nullptr;
+    void* context = nullptr;
+};
 // The next line as FFGETLINE returns it, but left where it was read when it lies whole in the
-// bytes read ahead (saving a copy); *text is valid until the next call.
-[[nodiscard]] int ffnextline(const char** text, int* nbytes);
+// bytes read ahead (saving a copy), as every line shorter than FILE_BUFFER_SIZE does; a longer
+// one is put in room when given, else in fline. *text is valid until the next call.
+[[nodiscard]] int ffnextline(const char** text, int* nbytes, LineRoom room = {});
 [[nodiscard]] int FFPUTLINE(const char* buf, int nbuf);  // one line and its terminator
 
 // TRUE when the file can be opened for reading (never waits on a FIFO, prints nothing).

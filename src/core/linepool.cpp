@@ -1,22 +1,25 @@
-// Line storage: arenas of 1 MiB mapped from the system, found from a block's address through a map
-// ordered by arena address (a few levels deep even for a buffer of gigabytes). A block's size is
-// never stored while it is in use (its owner passes it back on release); a released block records
-// its size, which lets an arena whose last block goes walk its blocks and take them off the free
-// lists.
+// Line storage: arenas of 2 MiB mapped from the system at 2 MiB boundaries, so that a block's arena
+// is found from its address alone, and asked to be one huge page each (one fault and one page
+// table entry instead of 512 when the system allows it). A block's size is never stored while it
+// is in use (its owner passes it back on release); a released block records its size, which lets
+// an arena whose last block goes walk its blocks and take them off the free lists.
 #include "linepool.hpp"
 
 #include <sys/mman.h>
 
 #include <cassert>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <iterator>
+#include <cstring>
 #include <new>
 
 struct LinePool::Arena
 {
     std::size_t live;    // blocks handed out and not yet released
     std::size_t filled;  // bytes carved so far, counted from the arena's start (header included)
+    Arena* prev;         // the arenas held, in no particular order
+    Arena* next;         //
 };
 
 struct LinePool::FreeBlock
@@ -46,23 +49,19 @@ std::size_t LinePool::block_size(std::size_t bytes)
 
 LinePool::Arena* LinePool::arena_of(void* block)
 {
-    // Blocks released one after another mostly lie in one arena (a buffer being cleared, a region
-    // deleted), so the arena found last is tried before the map.
-    char* at = static_cast<char*>(block);
-    if (last_found_ != nullptr && at >= bytes_of(last_found_) &&
-        at < bytes_of(last_found_) + arena_size)
-        return last_found_;
-    auto after = arenas_.upper_bound(reinterpret_cast<std::uintptr_t>(block));
-    assert(after != arenas_.begin());
-    Arena* arena = std::prev(after)->second;
-    assert(at < bytes_of(arena) + arena->filled);
-    last_found_ = arena;
+    auto* arena =
+        reinterpret_cast<Arena*>(reinterpret_cast<std::uintptr_t>(block) & ~(arena_size - 1));
+    assert(static_cast<char*>(block) < bytes_of(arena) + arena->filled);
     return arena;
 }
 
 LinePool::~LinePool()
 {
-    for (auto& [start, arena] : arenas_) munmap(arena, arena_size);
+    while (arenas_ != nullptr) {
+        Arena* next = arenas_->next;
+        munmap(arenas_, arena_size);
+        arenas_ = next;
+    }
 }
 
 void* LinePool::allocate(std::size_t bytes)
@@ -118,28 +117,67 @@ void LinePool::release(void* block, std::size_t bytes)
         arena->filled = sizeof(Arena);
         return;
     }
-    arenas_.erase(reinterpret_cast<std::uintptr_t>(arena));
-    if (last_found_ == arena)
-        last_found_ = nullptr;
-    munmap(arena, arena_size);
+    free_arena(arena);
+}
+
+void* LinePool::resize(void* block, std::size_t old_bytes, std::size_t new_bytes)
+{
+    // Big blocks are heap blocks, which realloc grows without copying where it can: a line of
+    // megabytes being read grows this way.
+    if (block_size(old_bytes) > largest_carved && block_size(new_bytes) > largest_carved)
+        return std::realloc(block, new_bytes);
+    void* moved = allocate(new_bytes);
+    if (moved == nullptr)
+        return nullptr;
+    std::memcpy(moved, block, old_bytes < new_bytes ? old_bytes : new_bytes);
+    release(block, old_bytes);
+    return moved;
 }
 
 LinePool::Arena* LinePool::new_arena()
 {
-    // Mapped with its pages in place: a file being read fills every arena, and taking 256 pages in
-    // one call costs far less than a page fault for each.
-    void* memory = mmap(nullptr, arena_size, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (memory == MAP_FAILED)
+    // Twice the size is mapped so that an aligned arena lies inside; the rest goes back at once.
+    void* mapped =
+        mmap(nullptr, 2 * arena_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
         return nullptr;
-    auto* arena = ::new (memory) Arena{0, sizeof(Arena)};
-    try {
-        arenas_.emplace(reinterpret_cast<std::uintptr_t>(memory), arena);
-    } catch (const std::bad_alloc&) {
+    auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    std::uintptr_t aligned = (start + arena_size - 1) & ~(arena_size - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (std::uintptr_t after = start + 2 * arena_size - (aligned + arena_size); after > 0)
+        munmap(reinterpret_cast<void*>(aligned + arena_size), after);
+    void* memory = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+    madvise(memory, arena_size, MADV_HUGEPAGE);  // refused where there are none: plain pages
+#endif
+#ifdef MADV_POPULATE_WRITE
+    // A file being read fills every arena: its pages are taken in one call rather than a fault
+    // each (older systems refuse this and fault them in as they are touched). Memory that cannot
+    // be had now is no arena.
+    if (madvise(memory, arena_size, MADV_POPULATE_WRITE) == -1 && errno == ENOMEM) {
         munmap(memory, arena_size);
         return nullptr;
     }
+#endif
+    auto* arena = ::new (memory) Arena{0, sizeof(Arena), nullptr, arenas_};
+    if (arenas_ != nullptr)
+        arenas_->prev = arena;
+    arenas_ = arena;
+    ++arena_count_;
     return arena;
+}
+
+void LinePool::free_arena(Arena* arena)
+{
+    if (arena->prev != nullptr)
+        arena->prev->next = arena->next;
+    else
+        arenas_ = arena->next;
+    if (arena->next != nullptr)
+        arena->next->prev = arena->prev;
+    --arena_count_;
+    munmap(arena, arena_size);
 }
 
 // Every block of an arena with none in use is free: each records its size, so the blocks can be
@@ -194,6 +232,11 @@ void line_block_release(void* block, std::size_t /*bytes*/)
     std::free(block);
 }
 
+void* line_block_resize(void* block, std::size_t /*old_bytes*/, std::size_t new_bytes)
+{
+    return std::realloc(block, new_bytes);
+}
+
 #else
 
 namespace {
@@ -215,6 +258,11 @@ void* line_block_allocate(std::size_t bytes)
 void line_block_release(void* block, std::size_t bytes)
 {
     line_pool().release(block, bytes);
+}
+
+void* line_block_resize(void* block, std::size_t old_bytes, std::size_t new_bytes)
+{
+    return line_pool().resize(block, old_bytes, new_bytes);
 }
 
 #endif

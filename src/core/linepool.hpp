@@ -1,14 +1,13 @@
 // Storage for the lines of buffers, used only by the line primitives. It exists because a big file
 // is mostly short lines: as one heap block each, every line pays the heap's 8-byte header and its
 // rounding to 16 bytes, about 16 bytes a line on top of the line's own 24-byte header. So small
-// lines are carved instead, 8-byte aligned and with no header, from 1 MiB arenas, and each arena
-// goes back to the heap as soon as none of its blocks is in use. Not used under AddressSanitizer
-// (see line_block_allocate).
+// lines are carved instead, 8-byte aligned and with no header, from 2 MiB arenas (each one huge
+// page where the system offers them), and each arena goes back to the system as soon as none of
+// its blocks is in use. Not used under AddressSanitizer (see line_block_allocate).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 
 // Blocks of up to largest_carved bytes carved from arenas; bigger ones come from malloc. Each
 // arena counts the blocks it has handed out and is freed when the count falls to zero, except the
@@ -18,7 +17,8 @@
 class LinePool
 {
    public:
-    static constexpr std::size_t arena_size = std::size_t{1} << 20;
+    // Also the alignment of every arena, so that a block's arena is its address rounded down.
+    static constexpr std::size_t arena_size = std::size_t{1} << 21;
     static constexpr std::size_t largest_carved = 4096;
 
     LinePool() = default;
@@ -30,8 +30,11 @@ class LinePool
     [[nodiscard]] void* allocate(std::size_t bytes);
     // Gives back a block from allocate; bytes is the size it was asked for.
     void release(void* block, std::size_t bytes);
+    // The block made new_bytes long, its first bytes (up to the smaller size) kept; it may move.
+    // Null, the block left as it was, when memory runs out.
+    [[nodiscard]] void* resize(void* block, std::size_t old_bytes, std::size_t new_bytes);
     // Arenas now held (each arena_size bytes).
-    std::size_t arena_count() const { return arenas_.size(); }
+    std::size_t arena_count() const { return arena_count_; }
 
    private:
     struct Arena;
@@ -39,15 +42,16 @@ class LinePool
     static constexpr std::size_t grain = 8;
 
     static std::size_t block_size(std::size_t bytes);
-    Arena* arena_of(void* block);
+    static Arena* arena_of(void* block);
     Arena* new_arena();
+    void free_arena(Arena* arena);
     void drop_free_blocks(Arena* arena);
     void push_free(void* block, std::size_t size);
     static void unlink_free(FreeBlock*& head, FreeBlock* block);
 
-    std::map<std::uintptr_t, Arena*> arenas_;  // every arena held, by its address
-    Arena* current_ = nullptr;                 // the arena new blocks are carved from
-    Arena* last_found_ = nullptr;              // the arena arena_of found last
+    Arena* arenas_ = nullptr;      // every arena held, linked through their headers
+    std::size_t arena_count_ = 0;  // arenas in that list
+    Arena* current_ = nullptr;     // the arena new blocks are carved from
     FreeBlock* free_lists_[largest_carved / grain + 1] = {};  // released blocks, by size / grain
 };
 
@@ -56,3 +60,5 @@ class LinePool
 // running off the end of a line's text is still caught.
 [[nodiscard]] void* line_block_allocate(std::size_t bytes);
 void line_block_release(void* block, std::size_t bytes);
+// LinePool::resize for those blocks (a big block grows in place where the heap allows).
+[[nodiscard]] void* line_block_resize(void* block, std::size_t old_bytes, std::size_t new_bytes);

@@ -105,6 +105,16 @@ TEST_F(Files, UneditedReadAndSaveGiveTheSameBytes)
     std::string million(1000000, 'm');
     million[0] = 'A';
     million[999999] = 'Z';
+    // Lines about as long as the read-ahead buffer, patterned so that a piece lost or repeated
+    // shows; each starts after a short line, away from the buffer's start.
+    auto patterned = [](std::size_t length) {
+        std::string line(length, 'p');
+        for (std::size_t i = 0; i < length; i += 101) line[i] = static_cast<char>('a' + i % 26);
+        return line;
+    };
+    const std::string edge = patterned(FILE_BUFFER_SIZE);
+    const std::string under = patterned(FILE_BUFFER_SIZE - 1);
+    const std::string over = patterned(3 * FILE_BUFFER_SIZE + 17);
     struct Case
     {
         const char* name;
@@ -127,6 +137,14 @@ TEST_F(Files, UneditedReadAndSaveGiveTheSameBytes)
         {"Ctrl-Z at the end", "a\n\x1a", "a\n\x1a\n"},
         {"lone CR", "a\rb\nc\r\n", "a\rb\nc\r\n"},
         {"a 1,000,000-byte line", "x\n" + million + "\ny\n", "x\n" + million + "\ny\n"},
+        {"lines about the read-ahead's size", "x\n" + under + "\n" + edge + "\n\n" + over + "\ny\n",
+         "x\n" + under + "\n" + edge + "\n\n" + over + "\ny\n"},
+        {"CR LF lines about the read-ahead's size",
+         "x\r\n" + under + "\r\n" + edge + "\r\n" + over + "\r\n",
+         "x\r\n" + under + "\r\n" + edge + "\r\n" + over + "\r\n"},
+        {"a long last line without line end", "x\n" + over, "x\n" + over + "\n"},
+        {"a long line of NUL bytes", "x\n" + std::string(2 * FILE_BUFFER_SIZE, '\0') + "\n",
+         "x\n" + std::string(2 * FILE_BUFFER_SIZE, '\0') + "\n"},
         {"Latin-1 bytes", "gr\xfc\xdf Gott\n\xe9t\xe9\n", "gr\xfc\xdf Gott\n\xe9t\xe9\n"},
     };
     for (const Case& c : cases) {
@@ -137,6 +155,9 @@ TEST_F(Files, UneditedReadAndSaveGiveTheSameBytes)
         EXPECT_EQ(curbp->b_flag & (BUF_CHANGED | BUF_TRUNCATED), 0);
         check_line_ring();
         check_positions();
+        // Each line read takes a block of exactly its length, however long.
+        for (LINE* lp = lforw(curbp->b_linep); lp != curbp->b_linep; lp = lforw(lp))
+            ASSERT_EQ(lp->l_size, lp->l_used) << "line of " << lp->l_used << " bytes";
         ASSERT_EQ(WRITEOUT(file.c_str(), "w"), TRUE);
         EXPECT_TRUE(read_bytes(file) == c.saved);
         EXPECT_EQ(dir.names(), Lines{"corpus"}) << "no temporary file may be left";

@@ -27,12 +27,30 @@ struct ReadResult
 };
 
 // How lines are taken: FFGETLINE copies each into fline; ffnextline (what buffers are read with)
-// leaves a line where it was read when it can; alternating mixes the two on one file.
+// leaves a line where it was read when it can; alternating mixes the two on one file; into_room
+// is ffnextline gathering a line too long for the read-ahead into storage of the caller's.
 enum class Take
 {
     copied,
     in_place,
-    alternating
+    alternating,
+    into_room
+};
+
+// The caller's storage for into_room: a string that grows when asked, and how often it was.
+struct Room
+{
+    std::string store;
+    int asked = 0;
+
+    static char* grow(void* context, std::size_t need)
+    {
+        auto* room = static_cast<Room*>(context);
+        ++room->asked;
+        if (room->store.size() < need)
+            room->store.resize(need, '?');
+        return room->store.data();
+    }
 };
 
 ReadResult read_all(const std::string& file, Take take = Take::copied)
@@ -41,11 +59,29 @@ ReadResult read_all(const std::string& file, Take take = Take::copied)
     EXPECT_EQ(FFROPEN(file.c_str()), IO_OK);
     int n;
     int status;
-    for (bool copy = take != Take::in_place;; copy = take == Take::alternating ? !copy : copy) {
+    Room room;
+    LineRoom into{&Room::grow, &room};
+    bool copy = take == Take::copied || take == Take::alternating;
+    for (;; copy = take == Take::alternating ? !copy : copy) {
         const char* text = fline;
-        status = copy ? FFGETLINE(&n) : ffnextline(&text, &n);
+        room.asked = 0;
+        status = copy ? FFGETLINE(&n)
+                      : ffnextline(&text, &n, take == Take::into_room ? into : LineRoom{});
         if (status != IO_OK)
             break;
+        if (take == Take::into_room) {
+            // A line that fits in the read-ahead buffer with its line end stays there; a longer
+            // one goes into the caller's storage.
+            if (n < FILE_BUFFER_SIZE - 2 && !eofflag) {
+                EXPECT_EQ(room.asked, 0) << "line of " << n << " bytes";
+            }
+            if (n >= FILE_BUFFER_SIZE) {
+                EXPECT_GT(room.asked, 0) << "line of " << n << " bytes";
+            }
+            if (room.asked > 0) {
+                EXPECT_EQ(text, room.store.data());
+            }
+        }
         if (copy) {
             text = fline;
             EXPECT_EQ(fline[n], '\0');
@@ -114,7 +150,7 @@ TEST_F(FileIo, BytesBecomeLinesByTheFirstLineEnd)
         {"Latin-1 bytes", "caf\xe9\n\xff\xfe\n", {"caf\xe9", "\xff\xfe"}, false},
     };
     for (const Case& c : cases) {
-        for (Take take : {Take::copied, Take::in_place, Take::alternating}) {
+        for (Take take : {Take::copied, Take::in_place, Take::alternating, Take::into_room}) {
             SCOPED_TRACE(std::string(c.name) + ", way " + std::to_string(static_cast<int>(take)));
             std::string file = dir / "f";
             write_bytes(file, c.bytes);
@@ -145,7 +181,7 @@ TEST_F(FileIo, LinesAcrossReadAheadEdgesComeOutWhole)
     }
     for (bool crlf : {false, true}) {
         for (bool cipher : {false, true}) {
-            for (Take take : {Take::copied, Take::in_place, Take::alternating}) {
+            for (Take take : {Take::copied, Take::in_place, Take::alternating, Take::into_room}) {
                 SCOPED_TRACE(std::string(crlf ? "CR LF" : "LF") + (cipher ? ", ciphered" : "") +
                              ", way " + std::to_string(static_cast<int>(take)));
                 std::string file = dir / "edges";
@@ -171,11 +207,13 @@ TEST_F(FileIo, MillionByteLineReadsWhole)
     for (std::size_t i = 0; i < line.size(); i += 4099) line[i] = static_cast<char>('a' + i % 26);
     std::string file = dir / "long";
     write_bytes(file, line + "\nshort\n");
-    ReadResult got = read_all(file);
-    ASSERT_EQ(got.lines.size(), 2u);
-    EXPECT_TRUE(got.lines[0] == line);
-    EXPECT_EQ(got.lines[1], "short");
-    EXPECT_EQ(fline, nullptr) << "the line buffer lives only while a file is read";
+    for (Take take : {Take::copied, Take::into_room}) {
+        ReadResult got = read_all(file, take);
+        ASSERT_EQ(got.lines.size(), 2u);
+        EXPECT_TRUE(got.lines[0] == line);
+        EXPECT_EQ(got.lines[1], "short");
+        EXPECT_EQ(fline, nullptr) << "the line buffer lives only while a file is read";
+    }
 }
 
 TEST_F(FileIo, WritingUsesTheLineTerminator)

@@ -223,6 +223,50 @@ TEST(LinePool, BigBlocksBypassTheArenas)
     }
 }
 
+// A block resized keeps its first bytes, within the carved sizes, across the carved limit both
+// ways and among big blocks, and the space it left is given back.
+TEST(LinePool, ResizedBlocksKeepTheirBytes)
+{
+    constexpr std::size_t carved = LinePool::largest_carved;
+    struct Case
+    {
+        std::size_t from;
+        std::size_t to;
+    };
+    const Case cases[] = {
+        {24, 200},                               // carved, growing
+        {2000, 40},                              // carved, shrinking
+        {carved, carved + 1},                    // just past the limit
+        {100, 3 * LinePool::arena_size},         // carved to bigger than an arena
+        {carved + 1, 1 << 20},                   // big, growing
+        {5 * LinePool::arena_size, carved + 8},  // big, shrinking
+        {1 << 20, 100},                          // big to carved
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to) + " bytes");
+        LinePool pool;
+        // Neighbours on both sides, which the resize must leave alone.
+        Block before = take(pool, 48, 1);
+        Block block = take(pool, c.from, 2);
+        Block after = take(pool, 48, 3);
+        void* moved = pool.resize(block.data, c.from, c.to);
+        ASSERT_NE(moved, nullptr);
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(moved) % 8, 0u);
+        Block kept{static_cast<char*>(moved), std::min(c.from, c.to), 2};
+        EXPECT_TRUE(intact(kept));
+        // All of the new size is usable.
+        Block whole{static_cast<char*>(moved), c.to, 4};
+        fill(whole);
+        check_apart({before, whole, after});
+        EXPECT_TRUE(intact(before));
+        EXPECT_TRUE(intact(after));
+        pool.release(whole.data, c.to);
+        pool.release(before.data, before.bytes);
+        pool.release(after.data, after.bytes);
+        EXPECT_EQ(pool.arena_count(), 1u) << "only the arena being filled stays";
+    }
+}
+
 class LineStorageTest : public ::testing::Test
 {
    protected:

@@ -1,14 +1,16 @@
 // Line storage: arenas of 2 MiB mapped from the system at 2 MiB boundaries, so that a block's arena
-// is found from its address alone, and asked to be one huge page each (one fault and one page
-// table entry instead of 512 when the system allows it). A block's size is never stored while it
-// is in use (its owner passes it back on release); a released block records its size, which lets
-// an arena whose last block goes walk its blocks and take them off the free lists.
+// is found from its address alone and each can be one huge page (one fault and one page table
+// entry instead of 512). A block's
+// size is never stored while it is in use (its owner passes it back on release); a released block
+// records its size, which lets an arena whose last block goes walk its blocks and take them off the
+// free lists.
 #include "linepool.hpp"
 
 #include <sys/mman.h>
 
 #include <cassert>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +37,21 @@ template <typename T>
 char* bytes_of(T* p)
 {
     return reinterpret_cast<char*>(p);
+}
+
+// Gives an arena its pages at once: a file being read fills every arena, and taking 512 pages in
+// one call costs far less than a page fault for each. False when the memory cannot be had.
+bool populate(void* arena, std::size_t size)
+{
+#ifdef MADV_POPULATE_WRITE
+    if (madvise(arena, size, MADV_POPULATE_WRITE) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+#endif
+    // A system without that call: the same range mapped again, its pages in place.
+    return mmap(arena, size, PROT_READ | PROT_WRITE,
+                MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_POPULATE, -1, 0) != MAP_FAILED;
 }
 
 }  // namespace
@@ -148,24 +165,48 @@ LinePool::Arena* LinePool::new_arena()
     if (std::uintptr_t after = start + 2 * arena_size - (aligned + arena_size); after > 0)
         munmap(reinterpret_cast<void*>(aligned + arena_size), after);
     void* memory = reinterpret_cast<void*>(aligned);
-#ifdef MADV_HUGEPAGE
-    madvise(memory, arena_size, MADV_HUGEPAGE);  // refused where there are none: plain pages
-#endif
-#ifdef MADV_POPULATE_WRITE
-    // A file being read fills every arena: its pages are taken in one call rather than a fault
-    // each (older systems refuse this and fault them in as they are touched). Memory that cannot
-    // be had now is no arena.
-    if (madvise(memory, arena_size, MADV_POPULATE_WRITE) == -1 && errno == ENOMEM) {
+    // The first arena, which every run of the program takes, gets its pages as they are touched:
+    // a small file needs only a few of them.
+    if (arena_count_ > 0 && !populate_timed(memory)) {
         munmap(memory, arena_size);
         return nullptr;
     }
-#endif
     auto* arena = ::new (memory) Arena{0, sizeof(Arena), nullptr, arenas_};
     if (arenas_ != nullptr)
         arenas_->prev = arena;
     arenas_ = arena;
     ++arena_count_;
     return arena;
+}
+
+bool LinePool::populate_timed(void* memory)
+{
+    bool huge = huge_pages_.ask();
+#if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
+    // A wish: no harm where it is refused.
+    madvise(memory, arena_size, huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+#endif
+    auto start = std::chrono::steady_clock::now();
+    bool populated = populate(memory, arena_size);
+    auto took = std::chrono::nanoseconds(std::chrono::steady_clock::now() - start);
+    huge_pages_.taken(huge, static_cast<long>(took.count()));
+    return populated;
+}
+
+void HugePageChoice::taken(bool huge, long ns)
+{
+    if (!huge) {
+        small_cost_ns_ = ns;
+        if (small_left_ > 0)
+            --small_left_;
+        return;
+    }
+    if (ns <= small_cost_ns_) {
+        wait_ = first_wait;
+        return;
+    }
+    small_left_ = wait_;
+    wait_ = wait_ * 4 > longest_wait ? longest_wait : wait_ * 4;
 }
 
 void LinePool::free_arena(Arena* arena)

@@ -267,6 +267,61 @@ TEST(LinePool, ResizedBlocksKeepTheirBytes)
     }
 }
 
+// Arenas go on small pages while huge ones come slowly: the first timed arena is small pages, a
+// huge page slower than those puts the next arenas on small pages for longer and longer, and a
+// fast one brings huge pages back for good.
+TEST(HugePageChoice, SlowHugePagesAreAvoidedForLongerEachTime)
+{
+    constexpr long small = 800'000;        // what an arena of small pages took
+    constexpr long fast_huge = 60'000;     // a huge page at hand
+    constexpr long slow_huge = 6'000'000;  // a huge page the host had to find first
+    constexpr unsigned first = HugePageChoice::first_wait;
+
+    // Replays the arenas one by one, answering each with the cost of what it was given, and
+    // returns which were asked to be huge ('H') or small ('s').
+    auto replay = [](HugePageChoice& choice, std::size_t arenas, long huge_cost) {
+        std::string asked;
+        for (std::size_t i = 0; i < arenas; ++i) {
+            bool huge = choice.ask();
+            asked += huge ? 'H' : 's';
+            choice.taken(huge, huge ? huge_cost : small);
+        }
+        return asked;
+    };
+    struct Case
+    {
+        const char* name;
+        long huge_cost;
+        std::size_t arenas;
+        std::string asked;
+    };
+    const Case cases[] = {
+        {"fast huge pages are always asked for", fast_huge, 6, "sHHHHH"},
+        {"a huge page as slow as small pages is fast enough", small, 4, "sHHH"},
+        {"slow ones wait 32 arenas, then 128, then 512", slow_huge,
+         1 + 1 + first + 1 + 4 * first + 1 + 16 * first + 1,
+         "sH" + std::string(first, 's') + "H" + std::string(4 * first, 's') + "H" +
+             std::string(16 * first, 's') + "H"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HugePageChoice choice;
+        EXPECT_EQ(replay(choice, c.arenas, c.huge_cost), c.asked);
+    }
+
+    // The wait stops growing at its longest, and a fast huge page ends the waiting.
+    HugePageChoice choice;
+    std::string asked = replay(choice, 10000, slow_huge);
+    EXPECT_NE(asked.find("H" + std::string(HugePageChoice::longest_wait, 's') + "H"),
+              std::string::npos);
+    EXPECT_EQ(asked.find(std::string(HugePageChoice::longest_wait + 1, 's')), std::string::npos);
+    while (!choice.ask()) choice.taken(false, small);
+    EXPECT_EQ(replay(choice, 3, fast_huge), "HHH");
+    choice.taken(true, slow_huge);
+    EXPECT_EQ(replay(choice, first + 1, slow_huge), std::string(first, 's') + "H")
+        << "after a fast one, the first wait again";
+}
+
 class LineStorageTest : public ::testing::Test
 {
    protected:

@@ -121,18 +121,60 @@ struct LongLine
     }
 };
 
-// Reads lines from the open file, each into a line block of exactly its length, and hands each
-// block to place. Returns the status that ended the reading (IO_EOF when all went well).
+// Reads lines from the open file, each into a line block of exactly its length, and hands them to
+// place(first, last) in runs linked among themselves, first to last. Returns the status that
+// ended the reading (IO_EOF when all went well).
 template <typename Place>
 int read_lines(long& count, Place place)
 {
     count = 0;
-    int status;
-    int nbytes;
-    const char* text;
+    int status = IO_OK;
     LongLine long_line;
     LineRoom room{&LongLine::grow, &long_line};
-    while ((status = ffnextline(&text, &nbytes, room)) == IO_OK) {
+    // Most lines come many at a time, straight from the bytes read ahead into blocks taken
+    // together; the busy notice still comes on the first line and every 11th after it.
+    constexpr int lines_at_once = 64;
+    LineSpan spans[lines_at_once];
+    std::size_t sizes[lines_at_once];
+    void* blocks[lines_at_once];
+    int notice_countdown = 0;
+    while (status == IO_OK) {
+        int n = ffnextlines(spans, lines_at_once);
+        if (n > 0) {
+            for (int i = 0; i < n; ++i)
+                sizes[i] = sizeof(LINE) + static_cast<std::size_t>(spans[i].nbytes);
+            if (!line_blocks_allocate(static_cast<std::size_t>(n), sizes, blocks)) {
+                // Short of memory: one by one as far as it goes (LALLOC says what ran out).
+                for (int i = 0; i < n && status == IO_OK; ++i) {
+                    blocks[i] = LALLOC(spans[i].nbytes);
+                    if (blocks[i] == nullptr) {
+                        status = IO_NOMEM;
+                        n = i;
+                    }
+                }
+                if (n == 0)
+                    break;
+            }
+            LINE* before = nullptr;
+            for (int i = 0; i < n; ++i) {
+                auto* lp = static_cast<LINE*>(blocks[i]);
+                lp->l_size = lp->l_used = spans[i].nbytes;
+                std::memcpy(lp->l_text, spans[i].text, static_cast<std::size_t>(spans[i].nbytes));
+                lp->l_bp = before;
+                if (before != nullptr)
+                    before->l_fp = lp;
+                before = lp;
+            }
+            place(static_cast<LINE*>(blocks[0]), before);
+            count += n;
+            for (notice_countdown -= n; notice_countdown < 0; notice_countdown += 11) LONGOP(TRUE);
+            continue;
+        }
+        int nbytes;
+        const char* text;
+        status = ffnextline(&text, &nbytes, room);
+        if (status != IO_OK)
+            break;
         LINE* lp;
         if (long_line.lp != nullptr && text == long_line.lp->l_text) {
             lp = long_line.take(nbytes);
@@ -145,7 +187,7 @@ int read_lines(long& count, Place place)
             }
             std::memcpy(lp->l_text, text, static_cast<std::size_t>(nbytes));
         }
-        place(lp);
+        place(lp, lp);
         ++count;
     }
     long_line.drop();
@@ -294,11 +336,11 @@ int READIN(const char* fn, int lockfl)
         mlwrite("[Reading file]");
         long count;
         LINE* header = bp->b_linep;
-        status = read_lines(count, [header](LINE* lp) {
-            lp->l_fp = header;
-            lp->l_bp = header->l_bp;
-            header->l_bp->l_fp = lp;
-            header->l_bp = lp;
+        status = read_lines(count, [header](LINE* first, LINE* last) {
+            first->l_bp = header->l_bp;
+            header->l_bp->l_fp = first;
+            last->l_fp = header;
+            header->l_bp = last;
         });
         bp->b_crlf = fcrlf;
         FFCLOSE();
@@ -390,13 +432,13 @@ int IFILE(const char* fn)
     }
 
     long count;
-    status = read_lines(count, [wp](LINE* lp) {
+    status = read_lines(count, [wp](LINE* first, LINE* last) {
         LINE* after = wp->w_dotp;
-        lp->l_bp = after;
-        lp->l_fp = after->l_fp;
-        after->l_fp->l_bp = lp;
-        after->l_fp = lp;
-        wp->w_dotp = lp;
+        first->l_bp = after;
+        last->l_fp = after->l_fp;
+        after->l_fp->l_bp = last;
+        after->l_fp = first;
+        wp->w_dotp = last;
     });
     FFCLOSE();
     cryptflag = FALSE;

@@ -141,6 +141,25 @@ void top_up()
     }
 }
 
+// Hands out the line from start to newline in the bytes read ahead, where it lies: the line end
+// taken off (a CR before the LF too in a CR LF file), the cipher undone.
+void hand_out(char* start, char* newline, const char** text, int* nbytes)
+{
+    std::size_t used = static_cast<std::size_t>(newline - start);
+    read_pos += used + 1;
+    bool cr_before = used > 0 && start[used - 1] == '\r';
+    if (!line_end_known) {
+        fcrlf = cr_before;
+        line_end_known = true;
+    }
+    if (fcrlf && cr_before)
+        --used;
+    if (cryptflag)
+        CRYPT(start, static_cast<unsigned>(used));
+    *text = start;
+    *nbytes = static_cast<int>(used);
+}
+
 // Takes the next line, however far past the bytes read ahead it runs, into storage from room,
 // which is asked for spare bytes beyond the text. *text is null for an empty line if room was
 // never asked.
@@ -341,20 +360,45 @@ int ffnextline(const char** text, int* nbytes, LineRoom room)
         *text = gathered;
         return status;
     }
-    std::size_t used = static_cast<std::size_t>(newline - start);
-    read_pos += used + 1;
-    bool cr_before = used > 0 && start[used - 1] == '\r';
-    if (!line_end_known) {
-        fcrlf = cr_before;
-        line_end_known = true;
-    }
-    if (fcrlf && cr_before)
-        --used;
-    if (cryptflag)
-        CRYPT(start, static_cast<unsigned>(used));
-    *text = start;
-    *nbytes = static_cast<int>(used);
+    hand_out(start, newline, text, nbytes);
     return IO_OK;
+}
+
+int ffnextlines(LineSpan* spans, int most)
+{
+    if (eofflag)
+        return 0;
+    int n = 0;
+    if (!line_end_known && n < most) {
+        // The first line end decides whether CRs before LFs belong to line ends.
+        char* start = file_buffer + read_pos;
+        auto* newline = static_cast<char*>(std::memchr(start, '\n', read_len - read_pos));
+        if (newline == nullptr)
+            return 0;
+        hand_out(start, newline, &spans[n].text, &spans[n].nbytes);
+        ++n;
+    }
+    // The state the loop needs kept in locals: stores into spans could otherwise change it.
+    const bool crlf = fcrlf != FALSE;
+    const bool cipher = cryptflag != FALSE;
+    std::size_t pos = read_pos;
+    const std::size_t len = read_len;
+    for (; n < most && pos < len; ++n) {
+        char* start = file_buffer + pos;
+        auto* newline = static_cast<char*>(std::memchr(start, '\n', len - pos));
+        if (newline == nullptr)
+            break;
+        auto used = static_cast<std::size_t>(newline - start);
+        pos += used + 1;
+        if (crlf && used > 0 && start[used - 1] == '\r')
+            --used;
+        if (cipher)
+            CRYPT(start, static_cast<unsigned>(used));
+        spans[n].text = start;
+        spans[n].nbytes = static_cast<int>(used);
+    }
+    read_pos = pos;
+    return n;
 }
 
 int FFGETLINE(int* nbytes)

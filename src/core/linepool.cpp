@@ -116,6 +116,43 @@ void* LinePool::allocate(std::size_t bytes)
     return block;
 }
 
+bool LinePool::allocate_all(std::size_t count, const std::size_t* bytes, void** blocks)
+{
+    std::size_t i = 0;
+    while (i < count) {
+        // Mostly the next bytes of the arena being filled, carved here with the arena's counts in
+        // locals (the stores into blocks could otherwise change them).
+        if (Arena* arena = current_) {
+            char* base = bytes_of(arena);
+            std::size_t filled = arena->filled;
+            std::size_t carved = 0;
+            for (; i < count; ++i) {
+                std::size_t size = block_size(bytes[i]);
+                if (size > largest_carved || arena_size - filled < size ||
+                    free_lists_[size / grain] != nullptr)
+                    break;
+                blocks[i] = base + filled;
+                filled += size;
+                ++carved;
+            }
+            arena->filled = filled;
+            arena->live += carved;
+            if (i == count)
+                break;
+        }
+        blocks[i] = allocate(bytes[i]);
+        if (blocks[i] == nullptr) {
+            while (i > 0) {
+                --i;
+                release(blocks[i], bytes[i]);
+            }
+            return false;
+        }
+        ++i;
+    }
+    return true;
+}
+
 void LinePool::release(void* block, std::size_t bytes)
 {
     std::size_t size = block_size(bytes);
@@ -278,6 +315,18 @@ void* line_block_resize(void* block, std::size_t /*old_bytes*/, std::size_t new_
     return std::realloc(block, new_bytes);
 }
 
+bool line_blocks_allocate(std::size_t count, const std::size_t* bytes, void** blocks)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        blocks[i] = std::malloc(bytes[i]);
+        if (blocks[i] == nullptr) {
+            while (i > 0) std::free(blocks[--i]);
+            return false;
+        }
+    }
+    return true;
+}
+
 #else
 
 namespace {
@@ -304,6 +353,11 @@ void line_block_release(void* block, std::size_t bytes)
 void* line_block_resize(void* block, std::size_t old_bytes, std::size_t new_bytes)
 {
     return line_pool().resize(block, old_bytes, new_bytes);
+}
+
+bool line_blocks_allocate(std::size_t count, const std::size_t* bytes, void** blocks)
+{
+    return line_pool().allocate_all(count, bytes, blocks);
 }
 
 #endif

@@ -54,6 +54,9 @@ class LinePool
     [[nodiscard]] void* allocate(std::size_t bytes);
     // Gives back a block from allocate; bytes is the size it was asked for.
     void release(void* block, std::size_t bytes);
+    // count blocks at once, blocks[i] of bytes[i] bytes, as count calls of allocate would give
+    // them; false, and none taken, when memory runs out.
+    [[nodiscard]] bool allocate_all(std::size_t count, const std::size_t* bytes, void** blocks);
     // The block made new_bytes long, its first bytes (up to the smaller size) kept; it may move.
     // Null, the block left as it was, when memory runs out.
     [[nodiscard]] void* resize(void* block, std::size_t old_bytes, std::size_t new_bytes);
@@ -86,5 +89,7 @@ class LinePool
 // running off the end of a line's text is still caught.
 [[nodiscard]] void* line_block_allocate(std::size_t bytes);
 void line_block_release(void* block, std::size_t bytes);
+// LinePool::allocate_all for those blocks: the lines of a file are taken many at a time.
+[[nodiscard]] bool line_blocks_allocate(std::size_t count, const std::size_t* bytes, void** blocks);
 // LinePool::resize for those blocks (a big block grows in place where the heap allows).
 [[nodiscard]] void* line_block_resize(void* block, std::size_t old_bytes, std::size_t new_bytes);

@@ -28,13 +28,15 @@ struct ReadResult
 
 // How lines are taken: FFGETLINE copies each into fline; ffnextline (what buffers are read with)
 // leaves a line where it was read when it can; alternating mixes the two on one file; into_room
-// is ffnextline gathering a line too long for the read-ahead into storage of the caller's.
+// is ffnextline gathering a line too long for the read-ahead into storage of the caller's; many
+// takes runs of lines with ffnextlines (a few at a time), and ffnextline where it has none.
 enum class Take
 {
     copied,
     in_place,
     alternating,
-    into_room
+    into_room,
+    many
 };
 
 // The caller's storage for into_room: a string that grows when asked, and how often it was.
@@ -63,6 +65,15 @@ ReadResult read_all(const std::string& file, Take take = Take::copied)
     LineRoom into{&Room::grow, &room};
     bool copy = take == Take::copied || take == Take::alternating;
     for (;; copy = take == Take::alternating ? !copy : copy) {
+        if (take == Take::many) {
+            LineSpan spans[5];
+            if (int got = ffnextlines(spans, 5); got > 0) {
+                EXPECT_LE(got, 5);
+                for (int i = 0; i < got; ++i)
+                    result.lines.emplace_back(spans[i].text, spans[i].nbytes);
+                continue;
+            }
+        }
         const char* text = fline;
         room.asked = 0;
         status = copy ? FFGETLINE(&n)
@@ -150,7 +161,8 @@ TEST_F(FileIo, BytesBecomeLinesByTheFirstLineEnd)
         {"Latin-1 bytes", "caf\xe9\n\xff\xfe\n", {"caf\xe9", "\xff\xfe"}, false},
     };
     for (const Case& c : cases) {
-        for (Take take : {Take::copied, Take::in_place, Take::alternating, Take::into_room}) {
+        for (Take take :
+             {Take::copied, Take::in_place, Take::alternating, Take::into_room, Take::many}) {
             SCOPED_TRACE(std::string(c.name) + ", way " + std::to_string(static_cast<int>(take)));
             std::string file = dir / "f";
             write_bytes(file, c.bytes);
@@ -181,7 +193,8 @@ TEST_F(FileIo, LinesAcrossReadAheadEdgesComeOutWhole)
     }
     for (bool crlf : {false, true}) {
         for (bool cipher : {false, true}) {
-            for (Take take : {Take::copied, Take::in_place, Take::alternating, Take::into_room}) {
+            for (Take take :
+                 {Take::copied, Take::in_place, Take::alternating, Take::into_room, Take::many}) {
                 SCOPED_TRACE(std::string(crlf ? "CR LF" : "LF") + (cipher ? ", ciphered" : "") +
                              ", way " + std::to_string(static_cast<int>(take)));
                 std::string file = dir / "edges";

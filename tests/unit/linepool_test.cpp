@@ -223,6 +223,52 @@ TEST(LinePool, BigBlocksBypassTheArenas)
     }
 }
 
+// Blocks taken many at a time are what one call each would give: apart, aligned, each keeping
+// its bytes, across arena ends, with big ones among them, from released space first, and their
+// arenas freed with them.
+TEST(LinePool, BlocksTakenTogetherAreLikeBlocksTakenOneByOne)
+{
+    LinePool pool;
+    std::mt19937 gen(17);
+    std::vector<Block> live;
+    // Released blocks of one size wait on their free list (one kept keeps their arena from
+    // starting again): a run asking for that size takes them.
+    std::vector<Block> early;
+    for (int i = 0; i < 100; ++i) early.push_back(take(pool, 40, static_cast<unsigned char>(i)));
+    live.push_back(early.back());
+    early.pop_back();
+    for (const Block& b : early) pool.release(b.data, b.bytes);
+    for (int round = 0; round < 1500; ++round) {
+        std::size_t bytes[64];
+        void* blocks[64];
+        std::size_t count = round == 0 ? 64 : 1 + gen() % 64;
+        for (std::size_t i = 0; i < count; ++i) bytes[i] = round == 0 ? 40 : line_like_size(gen);
+        ASSERT_TRUE(pool.allocate_all(count, bytes, blocks));
+        for (std::size_t i = 0; i < count; ++i) {
+            Block b{static_cast<char*>(blocks[i]), bytes[i], static_cast<unsigned char>(gen())};
+            ASSERT_NE(b.data, nullptr);
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(b.data) % 8, 0u);
+            fill(b);
+            live.push_back(b);
+        }
+        if (round == 0) {
+            std::size_t reused = 0;
+            for (const Block& b : live)
+                for (const Block& e : early) reused += b.data == e.data;
+            EXPECT_EQ(reused, count) << "released space is taken first";
+            early.clear();
+        }
+    }
+    EXPECT_GE(pool.arena_count(), 3u) << "the runs must cross arena ends";
+    check_apart(live);
+    std::shuffle(live.begin(), live.end(), gen);
+    for (const Block& b : live) {
+        ASSERT_TRUE(intact(b)) << "block of " << b.bytes << " bytes";
+        pool.release(b.data, b.bytes);
+    }
+    EXPECT_EQ(pool.arena_count(), 1u);
+}
+
 // A block resized keeps its first bytes, within the carved sizes, across the carved limit both
 // ways and among big blocks, and the space it left is given back.
 TEST(LinePool, ResizedBlocksKeepTheirBytes)

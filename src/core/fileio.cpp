@@ -430,6 +430,18 @@ int FFGETLINE(int* nbytes)
 
 int FFPUTLINE(const char* buf, int nbuf)
 {
+    // Mostly a plain line with its LF that fits in what is gathered: copied there and done.
+    if (nbuf >= 0 && !cryptflag && !fcrlf && lterm[0] == '\0' && !write_failed &&
+        static_cast<std::size_t>(nbuf) < sizeof(file_buffer) - write_used) {
+        std::memcpy(file_buffer + write_used, buf, static_cast<std::size_t>(nbuf));
+        write_used += static_cast<std::size_t>(nbuf);
+        file_buffer[write_used++] = '\n';
+        if (--write_counter < 0) {
+            LONGOP(TRUE);
+            write_counter = 10;
+        }
+        return IO_OK;
+    }
     bool ok = nbuf <= 0 || put_bytes(buf, static_cast<std::size_t>(nbuf), cryptflag != FALSE);
     if (lterm[0] != '\0')
         ok = put_bytes(lterm, std::strlen(lterm), false) && ok;

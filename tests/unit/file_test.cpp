@@ -725,6 +725,32 @@ TEST_F(Files, InsertFileBracketsTheNewLines)
     EXPECT_EQ(curwp->w_markp[0], lforw(curbp->b_linep));
     check_positions();
 
+    // Many lines, read in many runs and one line longer than the read-ahead among them, with no
+    // final line end: all land in order between the lines around the dot.
+    Lines many;
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i) {
+        std::size_t length = i == 500 ? 2 * FILE_BUFFER_SIZE + 3 : static_cast<std::size_t>(i % 90);
+        std::string line(length, static_cast<char>('a' + i % 26));
+        if (!line.empty())
+            line[0] = static_cast<char>('0' + i % 10);
+        many.push_back(line);
+        bytes += line + (i < 999 ? "\n" : "");
+    }
+    write_bytes(file, bytes);
+    set_text({"one", "two"});
+    curwp->w_dotp = lforw(lforw(curbp->b_linep));
+    ASSERT_EQ(IFILE(file.c_str()), TRUE);
+    Lines expected{"one"};
+    expected.insert(expected.end(), many.begin(), many.end());
+    expected.push_back("two");
+    EXPECT_TRUE(buffer_lines() == expected);
+    EXPECT_EQ(take_messages().back(), "[Inserted 1000 lines]");
+    EXPECT_EQ(curwp->w_markp[0], lforw(lforw(curbp->b_linep)));
+    EXPECT_EQ(std::string(curwp->w_dotp->l_text, llength(curwp->w_dotp)), "two");
+    check_line_ring();
+    check_positions();
+
     EXPECT_EQ(IFILE((dir / "missing").c_str()), FALSE);
     EXPECT_EQ(take_messages().back(), "[No such file]");
 }

@@ -1,6 +1,9 @@
 // Reading and saving a large file: a generated file of 1,000,000 lines (about 70 MB) is read
 // into a buffer and saved back with safe save, each timed against cat and cp (plus the flush to
 // disk a save does) in the same run; prints the ratios and the peak memory against the file size.
+// Then the two awkward shapes, one line of 20 and of 40 MB and 2,500,000 and 5,000,000 lines of
+// one or two short words, each read and saved: times per megabyte that stay level from the
+// smaller to the larger size show costs linear in the line's length and in the number of lines.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -58,6 +61,73 @@ long generate(const std::string& file)
     return size;
 }
 
+// Words of 2 to 9 lower-case letters.
+std::string word(std::mt19937& gen)
+{
+    std::uniform_int_distribution<int> length(2, 9);
+    std::uniform_int_distribution<int> letter('a', 'z');
+    std::string w(static_cast<std::size_t>(length(gen)), 'a');
+    for (char& c : w) c = static_cast<char>(letter(gen));
+    return w;
+}
+
+// One line of about megabytes * 1,000,000 bytes of words, or lines of one or two words.
+long generate_shape(const std::string& file, bool one_line, long amount)
+{
+    std::mt19937 gen(18);
+    FILE* fp = std::fopen(file.c_str(), "wb");
+    if (fp == nullptr)
+        return 0;
+    std::string text;
+    long size = 0;
+    for (long i = 0; one_line ? size < amount * 1000000 : i < amount; ++i) {
+        text = word(gen);
+        if (!one_line && i % 2 == 0) {
+            text += ' ';
+            text += word(gen);
+        }
+        text += one_line ? ' ' : '\n';
+        std::fwrite(text.data(), 1, text.size(), fp);
+        size += static_cast<long>(text.size());
+    }
+    if (one_line) {
+        std::fputc('\n', fp);
+        ++size;
+    }
+    std::fclose(fp);
+    return size;
+}
+
+// Reads and saves one file of the shape; prints the times per megabyte and what the text took.
+bool measure_shape(const std::string& dir, const char* name, bool one_line, long amount)
+{
+    std::string input = dir + "/shape.txt";
+    std::string output = dir + "/shape-saved.txt";
+    long size = generate_shape(input, one_line, amount);
+    time_command("cp '" + input + "' '" + output + "'");
+    double mb = static_cast<double>(size) / 1e6;
+    BCLEAR(curbp);
+    long rss_before = current_rss_kib();
+    auto start = std::chrono::steady_clock::now();
+    bool read = READIN(input.c_str(), FALSE) == TRUE;
+    double read_time = seconds_since(start);
+    long rss_after_read = current_rss_kib();
+    start = std::chrono::steady_clock::now();
+    bool saved = WRITEOUT(output.c_str(), "w") == TRUE;
+    double save_time = seconds_since(start);
+    bool same = std::system(("cmp -s '" + input + "' '" + output + "'").c_str()) == 0;
+    std::printf(
+        "%-28s %6.1f MB  read %.3f s (%.2f ms/MB)  save %.3f s (%.2f ms/MB)  text took "
+        "%.2fx the file %s\n",
+        name, mb, read_time, 1000 * read_time / mb, save_time, 1000 * save_time / mb,
+        static_cast<double>(rss_after_read - rss_before) * 1024.0 / static_cast<double>(size),
+        read && saved && same ? "" : "FAILED OR DIFFERENT");
+    BCLEAR(curbp);
+    unlink(input.c_str());
+    unlink(output.c_str());
+    return read && saved && same;
+}
+
 }  // namespace
 
 int main()
@@ -102,9 +172,6 @@ int main()
 
     std::string compare = "cmp -s '" + input + "' '" + output + "'";
     bool same = std::system(compare.c_str()) == 0;
-    std::string clean = "rm -rf '" + dir + "'";
-    if (std::system(clean.c_str()) != 0)
-        std::fprintf(stderr, "could not remove %s\n", dir.c_str());
 
     double size_kib = static_cast<double>(size) / 1024.0;
     std::printf("read:  %.3f s  (cat %.3f s)      ratio %.1fx  (goal: within 10x)  %s\n", read_time,
@@ -117,5 +184,18 @@ int main()
         "the text alone took %.2fx\n",
         static_cast<double>(peak) / 1024.0, static_cast<double>(peak) / size_kib,
         static_cast<double>(rss_after_read - rss_before) / size_kib);
-    return read_status == TRUE && save_status == TRUE && same ? 0 : 1;
+
+    unlink(input.c_str());
+    unlink(output.c_str());
+    unlink(copy.c_str());
+    bool shapes = true;
+    shapes = measure_shape(dir, "one line, 20 MB", true, 20) && shapes;
+    shapes = measure_shape(dir, "one line, 40 MB", true, 40) && shapes;
+    shapes = measure_shape(dir, "2,500,000 short lines", false, 2500000) && shapes;
+    shapes = measure_shape(dir, "5,000,000 short lines", false, 5000000) && shapes;
+
+    std::string clean = "rm -rf '" + dir + "'";
+    if (std::system(clean.c_str()) != 0)
+        std::fprintf(stderr, "could not remove %s\n", dir.c_str());
+    return read_status == TRUE && save_status == TRUE && same && shapes ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 // File input and output: the only layer through which buffers are read from and written to disk.
-// It opens one file at a time, hands its lines out one by one (any length, NUL bytes kept, the
-// first line end deciding between LF and CR LF), writes lines with the line terminator, runs the
-// cipher over text when asked, and lists directories for file lists. It never touches a buffer.
+// It opens one file at a time, hands its lines out one by one or many at a time (any length, NUL
+// bytes kept, the first line end deciding between LF and CR LF), writes lines with the line
+// terminator, runs the cipher over text when asked, and lists directories for file lists. It never
+// touches a buffer.
 #pragma once
 
 #include <cstddef>

@@ -134,6 +134,36 @@ void fix_deleted_range(LINE* lp, int start, int count)
     });
 }
 
+// n copies of c, for the change log (which is told the text inserted); valid until the next call.
+std::string_view repeated(int n, int c)
+{
+    static std::string scratch;
+    static char one;
+    if (n == 1) {  // typing: no copy
+        one = static_cast<char>(c);
+        return {&one, 1};
+    }
+    scratch.assign(static_cast<std::size_t>(n), static_cast<char>(c));
+    return scratch;
+}
+
+// Where a position at off of a line goes when the edits are made: up to the start of an edit it
+// stays (the dot of another pane there, as with an insertion, stays before the new text);
+// inside the removed bytes it keeps its place within the new ones as far as they reach; after
+// them it moves with the text that follows.
+int moved_through(std::span<const LineEdit> edits, int off)
+{
+    int shift = 0;
+    for (const LineEdit& e : edits) {
+        if (off <= e.off)
+            break;
+        if (off < e.off + e.removed)
+            return shift + e.off + (off - e.off < e.inserted ? off - e.off : e.inserted);
+        shift += e.inserted - e.removed;
+    }
+    return off + shift;
+}
+
 }  // namespace
 
 LINE* LALLOC(int used)
@@ -217,7 +247,7 @@ int LINSERT(int n, int c)
         lp->l_used = n;
         std::memset(lp->l_text, c, static_cast<std::size_t>(n));
         link_before(lp1, lp);
-        undo_text(lp, 0, {}, std::string(static_cast<std::size_t>(n), static_cast<char>(c)));
+        undo_text(lp, 0, {}, repeated(n, c));
         curwp->w_dotp = lp;
         curwp->w_doto = n;
         return TRUE;
@@ -230,7 +260,7 @@ int LINSERT(int n, int c)
         if (lp2 == nullptr)
             return FALSE;
         LCHANGE(WIN_EDIT);
-        undo_text(lp1, doto, {}, std::string(static_cast<std::size_t>(n), static_cast<char>(c)));
+        undo_text(lp1, doto, {}, repeated(n, c));
         lp2->l_used = static_cast<int>(used);
         std::memcpy(lp2->l_text, lp1->l_text, static_cast<std::size_t>(doto));
         std::memcpy(lp2->l_text + doto + n, lp1->l_text + doto,
@@ -239,7 +269,7 @@ int LINSERT(int n, int c)
         discard_line(lp1);  // its positions move to lp2 below
     } else {
         LCHANGE(WIN_EDIT);
-        undo_text(lp1, doto, {}, std::string(static_cast<std::size_t>(n), static_cast<char>(c)));
+        undo_text(lp1, doto, {}, repeated(n, c));
         std::memmove(lp1->l_text + doto + n, lp1->l_text + doto,
                      static_cast<std::size_t>(lp1->l_used - doto));
         lp1->l_used = static_cast<int>(used);
@@ -300,6 +330,63 @@ int LOVER(const char* s)
             return status;
         }
     }
+    return TRUE;
+}
+
+int LREPLACE(long n, std::string_view text, std::span<const LineEdit> edits)
+{
+    if (curbp->b_mode & MODE_VIEW)
+        return RDONLY();
+    LINE* lp1 = curwp->w_dotp;
+    const int start = curwp->w_doto;
+    if (lp1 == curbp->b_linep || n < 0 || n > llength(lp1) - start)
+        return FALSE;
+    if (n == 0 && text.empty())
+        return TRUE;
+    const auto removed = static_cast<int>(n);
+    const long long used =
+        static_cast<long long>(lp1->l_used) - removed + static_cast<long long>(text.size());
+    if (used > INT_MAX) {
+        MLABORT("%Out of memory");
+        return FALSE;
+    }
+    const auto inserted = static_cast<int>(text.size());
+    const int tail = lp1->l_used - start - removed;  // bytes after the replaced ones
+    LINE* lp2 = lp1;
+    if (used > lp1->l_size) {
+        lp2 = alloc_grown(used);
+        if (lp2 == nullptr)
+            return FALSE;
+        LCHANGE(WIN_EDIT);
+        undo_text(lp1, start, {lp1->l_text + start, static_cast<std::size_t>(removed)}, text);
+        lp2->l_used = static_cast<int>(used);
+        std::memcpy(lp2->l_text, lp1->l_text, static_cast<std::size_t>(start));
+        std::memcpy(lp2->l_text + start + inserted, lp1->l_text + start + removed,
+                    static_cast<std::size_t>(tail));
+        replace_in_ring(lp1, lp2);
+        discard_line(lp1);  // its positions move to lp2 below
+    } else {
+        LCHANGE(WIN_EDIT);
+        undo_text(lp1, start, {lp1->l_text + start, static_cast<std::size_t>(removed)}, text);
+        std::memmove(lp1->l_text + start + inserted, lp1->l_text + start + removed,
+                     static_cast<std::size_t>(tail));
+        lp1->l_used = static_cast<int>(used);
+    }
+    if (inserted > 0)
+        std::memcpy(lp2->l_text + start, text.data(), text.size());
+
+    const LineEdit whole{start, removed, inserted};
+    if (edits.empty())
+        edits = {&whole, 1};
+    for_each_position(false, [=](LINE*& line, int& off, PosKind kind) {
+        if (line != lp1)
+            return;
+        line = lp2;
+        if (kind == PosKind::current_dot)
+            off = start + inserted;
+        else if (kind != PosKind::top)
+            off = moved_through(edits, off);
+    });
     return TRUE;
 }
 

@@ -3,6 +3,9 @@
 // shows) valid; and the ring of sixteen kills that deleted text is saved into.
 #pragma once
 
+#include <span>
+#include <string_view>
+
 #include "records.hpp"
 
 // State owned by line: the kill ring.
@@ -25,6 +28,20 @@ int LINSERT(int n, int c);
 int LINSTR(const char* s);
 int LOWRITE(int c);
 int LOVER(const char* s);
+// One of several replacements made on a line at once: removed bytes at off (in the line as it
+// was) became inserted ones.
+struct LineEdit
+{
+    int off;
+    int removed;
+    int inserted;
+};
+
+// The n bytes after the dot, all on the dot's line, replaced by text (taken as it is, line break
+// bytes too) in one change; the dot ends after it. FALSE when the bytes reach past the line.
+// When the change is made of several replacements, edits lists them in order, and positions
+// inside the n bytes follow each as if it had been made alone.
+int LREPLACE(long n, std::string_view text, std::span<const LineEdit> edits = {});
 int LNEWLINE();
 int LDELETE(long n, int kflag);
 int LDELNEWLINE();

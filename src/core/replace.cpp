@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "display.hpp"
 #include "globals.hpp"
@@ -124,6 +125,93 @@ struct KeptPlace
     }
 };
 
+// The text that replaces the latest match: the replacement pattern or, in MAGIC mode, its pieces
+// (the match itself, a group of it) put together.
+std::string replacement_text(const char* instr, int use_rmc)
+{
+    if (!use_rmc || !(curbp->b_mode & MODE_MAGIC))
+        return instr != nullptr ? instr : "";
+    std::string text;
+    for (const RMC* r = rmcpat; r->mc_type != RMC_END; ++r) {
+        const char* piece = r->mc_type == RMC_LIT     ? r->u.rstr
+                            : r->mc_type == RMC_DITTO ? patmatch
+                                                      : grpmatch[r->u.group_no];
+        if (piece != nullptr)
+            text += piece;
+    }
+    return text;
+}
+
+// Whether a match of length at the dot lies on one line and text holds no line break, so that
+// the replacement is one change of that line.
+bool within_line(long length, const std::string& text)
+{
+    LINE* lp = curwp->w_dotp;
+    return lp != curbp->b_linep && length <= llength(lp) - curwp->w_doto &&
+           text.find('\r') == std::string::npos;
+}
+
+// Replacements on one line that replace-all has not made yet: the new text of the line is built
+// as the matches are found and put in with one change, so that a line with many matches is
+// rewritten once instead of once per match. Scanning goes on in the unchanged line from the end
+// of each match, which sees the same text as scanning the changed line after the replacement.
+struct PendingLine
+{
+    LINE* line = nullptr;
+    int from = 0;      // the first byte replaced
+    int to = 0;        // after the last byte replaced
+    std::string text;  // what the bytes from..to become
+    std::vector<LineEdit> edits;
+
+    // Adds the replacement of the latest match (on line, whole) by text; the dot goes to its end.
+    void add(const std::string& replacement)
+    {
+        if (line != matchline) {
+            line = matchline;
+            from = to = matchoff;
+            text.clear();
+            text.reserve(static_cast<std::size_t>(llength(line) - from));  // one long line
+            edits.clear();
+        }
+        edits.push_back(LineEdit{matchoff, matchlen, static_cast<int>(replacement.size())});
+        text.append(line->l_text + to, static_cast<std::size_t>(matchoff - to));
+        text += replacement;
+        to = matchoff + matchlen;
+        curwp->w_dotp = line;
+        curwp->w_doto = to;
+    }
+
+    // Whether the changed line would be scanned on from its start, where a match of "^" can
+    // begin; the unchanged one would not be: the change is made at once then.
+    bool at_line_start() const { return line != nullptr && from == 0 && text.empty(); }
+
+    // Makes the change, keeping the starting place and the latest match valid; the dot ends
+    // after the new text or, with to_match, at the start of the latest match.
+    int flush(KeptPlace& origin, bool to_match)
+    {
+        if (line == nullptr)
+            return TRUE;
+        LINE* mline = matchline;
+        int moff = matchoff;
+        curwp->w_dotp = line;
+        curwp->w_doto = from;
+        origin.prepare(line);
+        int status = LREPLACE(to - from, text, edits);
+        origin.restore();
+        if (status == TRUE && mline == line) {
+            mline = matchline = curwp->w_dotp;
+            moff = matchoff = moff - to + from + static_cast<int>(text.size());
+        }
+        if (to_match) {
+            curwp->w_dotp = mline;
+            curwp->w_doto = moff;
+        }
+        line = nullptr;
+        text.clear();
+        return status;
+    }
+};
+
 // DELINS at the dot with the starting place kept valid.
 int replace_at_dot(KeptPlace& origin, long dlength, const char* instr, int use_rmc)
 {
@@ -196,28 +284,16 @@ void SETREPLACE(const char* text)
 
 int DELINS(int dlength, const char* instr, int use_rmc)
 {
-    replen = 0;
+    std::string text = replacement_text(instr, use_rmc);
+    replen = static_cast<int>(text.size());
+    if (within_line(dlength, text))
+        return LREPLACE(dlength, text);
     int status = LDELETE(dlength, FALSE);
     if (status != TRUE) {
         mlwrite("%%ERROR while deleting");
         return status;
     }
-    if (!use_rmc || !(curbp->b_mode & MODE_MAGIC)) {
-        status = LINSTR(instr);
-        replen = static_cast<int>(std::strlen(instr));
-        return status;
-    }
-    status = TRUE;
-    for (const RMC* r = rmcpat; r->mc_type != RMC_END && status == TRUE; ++r) {
-        const char* piece = r->mc_type == RMC_LIT     ? r->u.rstr
-                            : r->mc_type == RMC_DITTO ? patmatch
-                                                      : grpmatch[r->u.group_no];
-        if (piece == nullptr)
-            continue;
-        status = LINSTR(piece);
-        replen += static_cast<int>(std::strlen(piece));
-    }
-    return status;
+    return LINSTR(text.c_str());
 }
 
 int REPLACES(int kind, int f, int n)
@@ -247,15 +323,41 @@ int REPLACES(int kind, int f, int n)
     LINE* lastline = nullptr;  // the dot after the latest query replacement (undo place)
     int lastoff = 0;
     const bool use_magic = (curbp->b_mode & MODE_MAGIC) != 0;
+    PendingLine pending;  // replace-all: the changes of the current line
 
     while ((!f || nummatch < n) && !(nlflag && nlrepl)) {
         status = magical && use_magic ? MCSCANNER(FORWARD, PTBEG, 1) : SCANNER(FORWARD, PTBEG, 1);
-        if (status == ABORT)
+        if (status == ABORT) {
+            pending.flush(origin, false);
             return ABORT;
+        }
         if (status != TRUE)
             break;
         ++nummatch;
         nlrepl = lforw(matchline) == curbp->b_linep;
+
+        if (!kind) {
+            const std::string replacement = replacement_text(rpat, rmagical);
+            if (pending.line != nullptr &&
+                (pending.line != matchline || !within_line(matchlen, replacement))) {
+                if ((status = pending.flush(origin, true)) != TRUE)
+                    return status;
+            }
+            if (within_line(matchlen, replacement)) {
+                const bool empty_match = matchlen == 0;
+                pending.add(replacement);
+                ++numsub;
+                if (pending.at_line_start() || empty_match) {
+                    if ((status = pending.flush(origin, false)) != TRUE)
+                        return status;
+                }
+                if (empty_match) {
+                    mlwrite("Empty string replaced, stopping.");
+                    return FALSE;
+                }
+                continue;
+            }
+        }
 
         if (kind) {
             MLRQUERY();
@@ -351,6 +453,8 @@ int REPLACES(int kind, int f, int n)
             return FALSE;
         }
     }
+    if ((status = pending.flush(origin, false)) != TRUE)
+        return status;
     mlwrite("%d substitutions", numsub);
     return TRUE;
 }

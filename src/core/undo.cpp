@@ -1,12 +1,16 @@
 // The per-buffer change log and the undo and redo commands. Undoing a step applies the inverse of
 // its records through the line primitives, so that every pane, mark and saved position stays
 // valid as with any edit; the primitives record those inverse changes as the step that redoes it.
+//
+// Recording sits on the path of every keystroke, so it is kept cheap: the records of a log live
+// in one vector and their bytes in two growing stores (no allocation per record), a change that
+// continues the latest record is folded into it in place, and the common case of a change on
+// the line after the one last recorded finds its line number without a walk.
 #include "undo.hpp"
 
-#include <deque>
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "display.hpp"
@@ -25,13 +29,16 @@ enum class Kind : unsigned char
     join,       // the line end of line, which then held off bytes, taken out
 };
 
+// A change. Its bytes follow those of the record before it in the stores of its history, so
+// a record holds only their lengths (a line holds at most INT_MAX bytes, and merged records
+// never hold more than one line did).
 struct Record
 {
-    Kind kind;
     long line;
+    unsigned removed;
+    unsigned inserted;
     int off;
-    std::string removed;
-    std::string inserted;
+    Kind kind;
 };
 
 // One step: the records of one command, oldest first, and the dot before them.
@@ -41,21 +48,176 @@ struct Step
     long state = 0;   // identity of the text the step leads to
     long dot_line = 0;
     int dot_off = 0;
+    std::size_t first = 0;        // absolute index of its first record
+    std::size_t removed_at = 0;   // where its removed bytes start
+    std::size_t inserted_at = 0;  // where its inserted bytes start
     std::size_t bytes = 0;
-    std::deque<Record> records;  // grows without moving what it holds
+};
+
+// A sequence of steps whose records and bytes follow one another in growing stores. Steps go
+// on and come off at the back; the oldest can be dropped from the front, whose storage is
+// given back once it is half of the whole. Positions are absolute: counted from the first
+// byte (record, step) ever stored, so dropping from the front moves nothing that stays.
+class History
+{
+   public:
+    bool empty() const { return step_head_ == steps_.size() + step_base_; }
+    std::size_t size() const { return steps_.size() + step_base_ - step_head_; }
+    Step& back() { return steps_.back(); }
+    std::size_t bytes() const { return bytes_; }
+
+    // A new, empty step at the back.
+    void push(long serial, long state, long dot_line, int dot_off)
+    {
+        steps_.push_back(
+            Step{serial, state, dot_line, dot_off, record_end(), removed_end(), inserted_end(), 0});
+    }
+
+    void pop_back()
+    {
+        const Step& s = steps_.back();
+        records_.resize(s.first - record_base_);
+        removed_.resize(s.removed_at - removed_base_);
+        inserted_.resize(s.inserted_at - inserted_base_);
+        bytes_ -= s.bytes;
+        steps_.pop_back();
+    }
+
+    // Drops the oldest step; returns the state the text had after it.
+    long pop_front()
+    {
+        const Step& s = steps_[step_head_ - step_base_];
+        long state = s.state;
+        bytes_ -= s.bytes;
+        ++step_head_;
+        if (empty())
+            clear();
+        else if ((step_head_ - step_base_) * 2 > steps_.size())
+            compact();
+        return state;
+    }
+
+    void clear()
+    {
+        step_base_ += steps_.size();
+        step_head_ = step_base_;
+        record_base_ = record_end();
+        removed_base_ = removed_end();
+        inserted_base_ = inserted_end();
+        steps_.clear();
+        records_.clear();
+        removed_.clear();
+        inserted_.clear();
+        bytes_ = 0;
+    }
+
+    // Calls visit(record, removed, inserted) for each record of s, the latest step, newest
+    // first, while it returns true; returns whether every call did.
+    template <typename Visit>
+    bool newest_first(const Step& s, Visit visit) const
+    {
+        const Record* begin = records_.data() + (s.first - record_base_);
+        const Record* it = records_.data() + records_.size();
+        std::size_t removed_at = removed_.size();
+        std::size_t inserted_at = inserted_.size();
+        while (it != begin) {
+            --it;
+            removed_at -= it->removed;
+            inserted_at -= it->inserted;
+            if (!visit(*it, std::string_view(removed_.data() + removed_at, it->removed),
+                       std::string_view(inserted_.data() + inserted_at, it->inserted)))
+                return false;
+        }
+        return true;
+    }
+
+    // The latest record of s, the latest step, or null when it has none.
+    Record* last_record(const Step& s)
+    {
+        return s.first == record_end() ? nullptr : &records_.back();
+    }
+
+    void add(
+        Step& s, Kind kind, long line, int off, std::string_view removed, std::string_view inserted)
+    {
+        records_.push_back(Record{line, static_cast<unsigned>(removed.size()),
+                                  static_cast<unsigned>(inserted.size()), off, kind});
+        removed_.append(removed);
+        inserted_.append(inserted);
+        count(s, sizeof(Record) + removed.size() + inserted.size());
+    }
+
+    // Grow the latest record (its bytes are the last of each store).
+    void append_removed(Step& s, std::string_view bytes)
+    {
+        removed_.append(bytes);
+        records_.back().removed += static_cast<unsigned>(bytes.size());
+        count(s, bytes.size());
+    }
+    void prepend_removed(Step& s, std::string_view bytes)
+    {
+        Record& r = records_.back();
+        removed_.insert(removed_.size() - r.removed, bytes);
+        r.removed += static_cast<unsigned>(bytes.size());
+        count(s, bytes.size());
+    }
+    void append_inserted(Step& s, std::string_view bytes)
+    {
+        inserted_.append(bytes);
+        records_.back().inserted += static_cast<unsigned>(bytes.size());
+        count(s, bytes.size());
+    }
+
+   private:
+    std::size_t record_end() const { return record_base_ + records_.size(); }
+    std::size_t removed_end() const { return removed_base_ + removed_.size(); }
+    std::size_t inserted_end() const { return inserted_base_ + inserted_.size(); }
+
+    void count(Step& s, std::size_t n)
+    {
+        s.bytes += n;
+        bytes_ += n;
+    }
+
+    // Gives back the storage of the steps dropped from the front.
+    void compact()
+    {
+        const Step keep = steps_[step_head_ - step_base_];  // the oldest kept
+        steps_.erase(steps_.begin(), steps_.begin() + static_cast<long>(step_head_ - step_base_));
+        step_base_ = step_head_;
+        records_.erase(records_.begin(),
+                       records_.begin() + static_cast<long>(keep.first - record_base_));
+        record_base_ = keep.first;
+        removed_.erase(0, keep.removed_at - removed_base_);
+        removed_base_ = keep.removed_at;
+        inserted_.erase(0, keep.inserted_at - inserted_base_);
+        inserted_base_ = keep.inserted_at;
+    }
+
+    std::vector<Step> steps_;
+    std::vector<Record> records_;
+    std::string removed_;
+    std::string inserted_;
+    std::size_t step_base_ = 0;  // absolute index of steps_[0]
+    std::size_t step_head_ = 0;  // absolute index of the oldest live step
+    std::size_t record_base_ = 0;
+    std::size_t removed_base_ = 0;
+    std::size_t inserted_base_ = 0;
+    std::size_t bytes_ = 0;
 };
 
 struct Log
 {
-    std::deque<Step> done;      // oldest first
-    std::vector<Step> undone;   // the latest undone last
-    Step* building = nullptr;   // the step an undo or redo is recording into
-    long base_state = 0;        // identity of the text before the oldest step kept
-    long saved_state = 0;       // identity of the text on disk
-    long skip_serial = -1;      // a command too large to record: its records are not kept
-    long hidden_above = 0;      // lines cut off above while narrowed
-    std::size_t bytes = 0;      // held by done, undone and building
-    bool dropped_told = false;  // the message about dropped steps has been given
+    History done;                 // oldest first
+    History undone;               // the latest undone last
+    History* building = nullptr;  // an undo or redo records its inverse into the last step here
+    long base_state = 0;          // identity of the text before the oldest step kept
+    long saved_state = 0;         // identity of the text on disk
+    long skip_serial = -1;        // a command too large to record: its records are not kept
+    long hidden_above = 0;        // lines cut off above while narrowed
+    bool dropped_told = false;    // the message about dropped steps has been given
+
+    std::size_t bytes() const { return done.bytes() + undone.bytes(); }
 };
 
 std::unordered_map<BUFFER*, Log> logs;
@@ -82,8 +244,6 @@ struct CommandStart
     int off = 0;
 };
 CommandStart start;
-
-constexpr std::size_t record_overhead = sizeof(Record);
 
 // The log of the buffer used last, to spare a lookup per change while typing.
 BUFFER* last_bp = nullptr;
@@ -116,8 +276,20 @@ long number_of(LINE* lp)
         if (known.lp == lp)
             return known.number;
     }
-    Log& log = log_of(curbp);
     LINE* header = curbp->b_linep;
+    if (known.bp == curbp && known.lp != nullptr) {
+        // Changes mostly go down the buffer (replace-all, a macro run on each line): a short
+        // walk on from the known line finds most of them.
+        LINE* p = known.lp;
+        long k = known.number;
+        for (int i = 0; i < 64 && p != header; ++i) {
+            p = lforw(p);
+            ++k;
+            if (p == lp)
+                return k;
+        }
+    }
+    Log& log = log_of(curbp);
     // The walk from the top always ends; the walks from the known line often end sooner.
     LINE* top = lforw(header);
     long top_n = log.hidden_above;
@@ -195,12 +367,8 @@ void remember_before(const Log& log, LINE* lp, long n)
         forget_known();
 }
 
-void drop_oldest(Log& log)
+void tell_dropped(Log& log)
 {
-    Step& oldest = log.done.front();
-    log.base_state = oldest.state;
-    log.bytes -= oldest.bytes;
-    log.done.pop_front();
     if (!log.dropped_told) {
         log.dropped_told = true;
         mlwrite("[Undo log full: oldest changes dropped]");
@@ -209,82 +377,82 @@ void drop_oldest(Log& log)
 
 // Keeps the log within its bound: the oldest steps go first; a single step that is larger than
 // the bound cannot be undone at all, so it and everything before it are dropped.
-void bound(Log& log, Step& current)
+void bound(Log& log)
 {
-    while (log.bytes > undo_limit && !log.done.empty() && &log.done.front() != &current)
-        drop_oldest(log);
-    if (log.bytes <= undo_limit)
+    while (log.bytes() > undo_limit && log.done.size() > 1) {
+        log.base_state = log.done.pop_front();
+        tell_dropped(log);
+    }
+    if (log.bytes() <= undo_limit)
         return;
     log.done.clear();
     log.undone.clear();
-    log.bytes = 0;
     log.base_state = next_state++;
     log.skip_serial = serial;
-    if (!log.dropped_told) {
-        log.dropped_told = true;
-        mlwrite("[Undo log full: oldest changes dropped]");
-    }
+    tell_dropped(log);
 }
 
-// The step the next record of the current buffer goes into, or null when it is not kept.
-Step* step_for_record(Log& log, LINE* lp, long n)
+// The step (and its history) the next record of the current buffer goes into, or null when it
+// is not kept.
+Step* step_for_record(Log& log, LINE* lp, long n, History*& history)
 {
-    if (log.building != nullptr)
-        return log.building;
+    if (log.building != nullptr) {
+        history = log.building;
+        return &history->back();
+    }
     if (log.skip_serial == serial) {
         log.base_state = next_state++;  // the text moves on to a state no step leads back from
         return nullptr;
     }
+    history = &log.done;
     if (log.done.empty() || log.done.back().serial != serial) {
-        for (const Step& s : log.undone) log.bytes -= s.bytes;
         log.undone.clear();
-        Step step;
-        step.serial = serial;
-        step.state = next_state++;
         LINE* dotp = curwp->w_dotp;
-        step.dot_off = curwp->w_doto;
+        int dot_off = curwp->w_doto;
         if (start.bp == curbp && start.lp != nullptr) {
             dotp = start.lp;
-            step.dot_off = start.off;
+            dot_off = start.off;
         }
-        step.dot_line = dotp == lp ? n : number_of(dotp);
-        log.done.push_back(std::move(step));
+        log.done.push(serial, next_state++, dotp == lp ? n : number_of(dotp), dot_off);
     }
     return &log.done.back();
 }
 
-// Folds r into the last record of the step when one change continues the other.
-bool merge(
-    Step& step, Kind kind, long line, int off, std::string_view removed, std::string_view inserted)
+// Folds a change into the latest record of the step when it continues it.
+bool merge(History& h,
+           Step& step,
+           Kind kind,
+           long line,
+           int off,
+           std::string_view removed,
+           std::string_view inserted)
 {
-    if (step.records.empty())
+    Record* last = h.last_record(step);
+    if (last == nullptr || last->line != line || last->kind != kind)
         return false;
-    Record& last = step.records.back();
-    if (last.line != line || last.kind != kind)
-        return false;
-    auto last_end = last.off + static_cast<long>(last.inserted.size());
+    auto last_end = last->off + static_cast<long>(last->inserted);
     if (kind == Kind::overwrite) {
         if (last_end != off)
             return false;
-        last.removed += removed;
-        last.inserted += inserted;
+        h.append_removed(step, removed);
+        h.append_inserted(step, inserted);
         return true;
     }
     if (kind != Kind::text)
         return false;
     if (removed.empty() && last_end == off) {  // typing on
-        last.inserted += inserted;
+        h.append_inserted(step, inserted);
         return true;
     }
-    if (!last.inserted.empty() || !inserted.empty())
+    if (last->inserted != 0 || !inserted.empty())
         return false;
-    if (last.off == off) {  // deleting forward
-        last.removed += removed;
+    if (last->off == off) {  // deleting forward
+        h.append_removed(step, removed);
         return true;
     }
-    if (off + static_cast<long>(removed.size()) == last.off) {  // deleting backward
-        last.removed.insert(0, removed);
-        last.off = off;
+    if (off + static_cast<long>(removed.size()) == last->off) {  // deleting backward
+        h.prepend_removed(step, removed);
+        last->off = off;
         return true;
     }
     return false;
@@ -304,19 +472,15 @@ void record(Kind kind, LINE* lp, int off, std::string_view removed, std::string_
         remember_before(log, lp, n);
         return;
     }
-    Step* step = step_for_record(log, lp, n);
+    History* history = nullptr;
+    Step* step = step_for_record(log, lp, n, history);
     remember_before(log, lp, n);
     if (step == nullptr)
         return;
-    std::size_t size = removed.size() + inserted.size();
-    if (!merge(*step, kind, n, off, removed, inserted)) {
-        step->records.push_back(Record{kind, n, off, std::string(removed), std::string(inserted)});
-        size += record_overhead;
-    }
-    step->bytes += size;
-    log.bytes += size;
-    if (log.building == nullptr)
-        bound(log, *step);
+    if (!merge(*history, *step, kind, n, off, removed, inserted))
+        history->add(*step, kind, n, off, removed, inserted);
+    if (log.building == nullptr && log.bytes() > undo_limit)
+        bound(log);
 }
 
 // Puts the dot of curwp at (n, off); false when that place is not in the current buffer's ring.
@@ -331,27 +495,32 @@ bool go_to(long n, int off)
     return true;
 }
 
-// Applies the inverse of r through the primitives.
-bool apply_inverse(const Record& r)
+// Whether the bytes at the dot are text (the dot on a text line).
+bool dot_holds(std::string_view text)
+{
+    LINE* lp = curwp->w_dotp;
+    int off = curwp->w_doto;
+    return lp != curbp->b_linep && static_cast<std::size_t>(llength(lp) - off) >= text.size() &&
+           std::string_view(lp->l_text + off, text.size()) == text;
+}
+
+// Applies the inverse of r through the primitives, after checking that the text it changed is
+// there.
+bool apply_inverse(const Record& r, std::string_view removed, std::string_view inserted)
 {
     if (!go_to(r.line, r.off))
         return false;
     switch (r.kind) {
         case Kind::text:
-            if (!r.inserted.empty() && LDELETE(static_cast<long>(r.inserted.size()), FALSE) != TRUE)
+            return dot_holds(inserted) &&
+                   LREPLACE(static_cast<long>(inserted.size()), removed) == TRUE;
+        case Kind::overwrite:
+            if (!dot_holds(inserted))
                 return false;
-            for (char c : r.removed)
-                if (LINSERT(1, static_cast<unsigned char>(c)) != TRUE)
-                    return false;
+            for (std::size_t i = 0; i < removed.size(); ++i)
+                LPUTC(curwp->w_dotp, r.off + static_cast<int>(i),
+                      static_cast<unsigned char>(removed[i]));
             return true;
-        case Kind::overwrite: {
-            LINE* lp = curwp->w_dotp;
-            if (r.off + static_cast<long>(r.removed.size()) > llength(lp))
-                return false;
-            for (std::size_t i = 0; i < r.removed.size(); ++i)
-                LPUTC(lp, r.off + static_cast<int>(i), static_cast<unsigned char>(r.removed[i]));
-            return true;
-        }
         case Kind::split:
             return LDELETE(1L, FALSE) == TRUE;
         case Kind::join:
@@ -360,8 +529,9 @@ bool apply_inverse(const Record& r)
     return false;
 }
 
-// In a narrowed buffer: whether the inverse of every record of step stays on the lines shown.
-bool within_narrowing(const Log& log, const Step& step)
+// In a narrowed buffer: whether the inverse of every record of step, the latest of h, stays on
+// the lines shown.
+bool within_narrowing(const Log& log, const History& h, const Step& step)
 {
     if (!(curbp->b_flag & BUF_NARROWED))
         return true;
@@ -369,83 +539,68 @@ bool within_narrowing(const Log& log, const Step& step)
     long shown = 0;
     for (LINE* lp = lforw(curbp->b_linep); lp != curbp->b_linep; lp = lforw(lp)) ++shown;
     bool below = curbp->b_botline != nullptr;
-    for (auto it = step.records.rbegin(); it != step.records.rend(); ++it) {
+    return h.newest_first(step, [&](const Record& r, std::string_view, std::string_view) {
         long end = first + shown;  // the number of the header
-        long n = it->line;
-        switch (it->kind) {
+        long n = r.line;
+        switch (r.kind) {
             case Kind::text:
             case Kind::overwrite:
-                if (n < first || n >= end)
-                    return false;
-                break;
+                return n >= first && n < end;
             case Kind::split:  // joins n and n + 1 again
                 if (n < first || n + 1 > end || (n + 1 == end && below))
                     return false;
                 --shown;
-                break;
+                return true;
             case Kind::join:  // breaks n again
                 if (n < first || n > end || (n == end && below))
                     return false;
                 ++shown;
-                break;
+                return true;
         }
-    }
-    return true;
+        return false;
+    });
 }
 
-long current_state(const Log& log)
+long current_state(History& done, long base_state)
 {
-    return log.done.empty() ? log.base_state : log.done.back().state;
+    return done.empty() ? base_state : done.back().state;
 }
 
 // Undoes (or redoes) the latest step of the current buffer. Returns TRUE, FALSE at the end of
 // the log (after saying so) or when the step cannot be applied here.
 int one_step(Log& log, bool redo)
 {
-    bool empty = redo ? log.undone.empty() : log.done.empty();
-    if (empty) {
+    History& from = redo ? log.undone : log.done;
+    History& to = redo ? log.done : log.undone;
+    if (from.empty()) {
         mlwrite(redo ? "[Nothing to redo]" : "[Nothing to undo]");
         return FALSE;
     }
-    Step& from = redo ? log.undone.back() : log.done.back();
-    if (!within_narrowing(log, from)) {
+    Step& step = from.back();
+    if (!within_narrowing(log, from, step)) {
         mlwrite("%%That change reaches outside the narrowed lines");
         return FALSE;
     }
-    Step step = std::move(from);
-    if (redo)
-        log.undone.pop_back();
-    else
-        log.done.pop_back();
-    log.bytes -= step.bytes;
-
-    Step inverse;
-    inverse.serial = -1;
-    inverse.state = step.state;
-    inverse.dot_line = number_of(curwp->w_dotp);
-    inverse.dot_off = curwp->w_doto;
-    log.building = &inverse;
-    bool applied = true;
-    for (auto it = step.records.rbegin(); applied && it != step.records.rend(); ++it)
-        applied = apply_inverse(*it);
+    // The inverse is recorded as the last step of the other history while the records of this
+    // one are read: the two never share storage.
+    to.push(-1, step.state, number_of(curwp->w_dotp), curwp->w_doto);
+    log.building = &to;
+    bool applied = from.newest_first(step, apply_inverse);
     log.building = nullptr;
     if (!applied) {
         // Cannot happen while every change is recorded; keep nothing that could mislead.
         log.done.clear();
         log.undone.clear();
-        log.bytes = 0;
         log.base_state = next_state++;
         mlwrite("%%Undo log does not match the text: log dropped");
         return FALSE;
     }
-    if (redo)
-        log.done.push_back(std::move(inverse));
-    else
-        log.undone.push_back(std::move(inverse));
-    log.bytes += (redo ? log.done.back() : log.undone.back()).bytes;
+    long dot_line = step.dot_line;
+    int dot_off = step.dot_off;
+    from.pop_back();
 
-    go_to(step.dot_line, step.dot_off);
-    if (current_state(log) == log.saved_state)
+    go_to(dot_line, dot_off);
+    if (current_state(log.done, log.base_state) == log.saved_state)
         curbp->b_flag &= ~BUF_CHANGED;
     else
         curbp->b_flag |= BUF_CHANGED;
@@ -545,7 +700,7 @@ void undo_saved(BUFFER* bp)
 {
     journal_saved(bp);
     Log& log = log_of(bp);
-    log.saved_state = current_state(log);
+    log.saved_state = current_state(log.done, log.base_state);
 }
 
 void undo_narrowed(BUFFER* bp)
@@ -578,25 +733,14 @@ bool undo_apply(int kind, long line, int off, std::string_view removed, std::str
     LINE* lp = curwp->w_dotp;
     switch (static_cast<Kind>(kind)) {
         case Kind::text:
-        case Kind::overwrite: {
-            if (lp == curbp->b_linep ||
-                static_cast<std::size_t>(llength(lp) - off) < removed.size() ||
-                std::string_view(lp->l_text + off, removed.size()) != removed)
+            return dot_holds(removed) &&
+                   LREPLACE(static_cast<long>(removed.size()), inserted) == TRUE;
+        case Kind::overwrite:
+            if (!dot_holds(removed) || removed.size() != inserted.size())
                 return false;
-            if (static_cast<Kind>(kind) == Kind::overwrite) {
-                if (removed.size() != inserted.size())
-                    return false;
-                for (std::size_t i = 0; i < inserted.size(); ++i)
-                    LPUTC(lp, off + static_cast<int>(i), static_cast<unsigned char>(inserted[i]));
-                return true;
-            }
-            if (!removed.empty() && LDELETE(static_cast<long>(removed.size()), FALSE) != TRUE)
-                return false;
-            for (char c : inserted)
-                if (LINSERT(1, static_cast<unsigned char>(c)) != TRUE)
-                    return false;
+            for (std::size_t i = 0; i < inserted.size(); ++i)
+                LPUTC(lp, off + static_cast<int>(i), static_cast<unsigned char>(inserted[i]));
             return true;
-        }
         case Kind::split:
             return LNEWLINE() == TRUE;
         case Kind::join:
@@ -611,7 +755,7 @@ bool undo_apply(int kind, long line, int off, std::string_view removed, std::str
 std::size_t undo_log_bytes(BUFFER* bp)
 {
     auto it = logs.find(bp);
-    return it == logs.end() ? 0 : it->second.bytes;
+    return it == logs.end() ? 0 : it->second.bytes();
 }
 
 int undo_steps(BUFFER* bp, bool redo)

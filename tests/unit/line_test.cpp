@@ -279,6 +279,80 @@ TEST_F(LineTest, TypingIntoAVeryLongLineDoesNotReallocateEverySixteenCharacters)
     expect_positions({0, 20000}, {0, 20003}, {0, 20003});
 }
 
+struct ReplaceCase
+{
+    const char* name;
+    Lines text;
+    Pos dot;
+    long n;
+    std::string replacement;
+    Pos other;
+    Pos mark;
+    int status;
+    Lines want;
+    Pos want_dot;
+    Pos want_other;
+    Pos want_mark;
+};
+
+// Replacing bytes of a line: positions up to the start stay, those inside keep their place as far
+// as the new text reaches, those after move with the text that follows; the dot ends after it.
+TEST_F(LineTest, ReplaceChangesPartOfALineAndMovesPositionsWithTheText)
+{
+    const std::string full(16, 'x');
+    // clang-format off
+    const ReplaceCase cases[] = {
+        {"shorter: inside stays, after moves back", {"abcdefgh"}, {0, 2}, 4, "XY", {0, 3}, {0, 7},
+         TRUE, {"abXYgh"}, {0, 4}, {0, 3}, {0, 5}},
+        {"shorter: inside past the new text goes to its end, before stays", {"abcdefgh"}, {0, 2}, 4,
+         "XY", {0, 5}, {0, 1}, TRUE, {"abXYgh"}, {0, 4}, {0, 4}, {0, 1}},
+        {"shorter: right after the replaced bytes moves with the text", {"abcdefgh"}, {0, 2}, 4,
+         "XY", {0, 6}, {0, 8}, TRUE, {"abXYgh"}, {0, 4}, {0, 4}, {0, 6}},
+        {"equal: nothing else moves", {"abcdef"}, {0, 1}, 3, "XYZ", {0, 2}, {0, 4}, TRUE,
+         {"aXYZef"}, {0, 4}, {0, 2}, {0, 4}},
+        {"longer: at the start stays before, after moves on", {"abcdef"}, {0, 1}, 2, "WXYZ",
+         {0, 1}, {0, 3}, TRUE, {"aWXYZdef"}, {0, 5}, {0, 1}, {0, 5}},
+        {"longer past the line's room: reallocated", {full}, {0, 4}, 1, "12345678", {0, 10},
+         {0, 4}, TRUE, {"xxxx12345678" + std::string(11, 'x')}, {0, 12}, {0, 17}, {0, 4}},
+        {"no bytes: an insertion", {"abcdef"}, {0, 3}, 0, "ZZ", {0, 3}, {0, 4}, TRUE,
+         {"abcZZdef"}, {0, 5}, {0, 3}, {0, 6}},
+        {"no text: a deletion", {"abcdef"}, {0, 1}, 3, "", {0, 2}, {0, 5}, TRUE, {"aef"}, {0, 1},
+         {0, 1}, {0, 2}},
+        {"to the end of the line", {"abc", "def"}, {0, 1}, 2, "Q", {1, 1}, {0, 3}, TRUE,
+         {"aQ", "def"}, {0, 2}, {1, 1}, {0, 2}},
+        {"line break bytes are text", {"abc"}, {0, 1}, 1, "\r\r", {0, 3}, {0, 0}, TRUE,
+         {"a\r\rc"}, {0, 3}, {0, 4}, {0, 0}},
+        {"past the line end fails", {"abc", "def"}, {0, 1}, 3, "X", {0, 2}, {1, 0}, FALSE,
+         {"abc", "def"}, {0, 1}, {0, 2}, {1, 0}},
+        {"negative count fails", {"abc"}, {0, 1}, -1, "X", {0, 2}, {0, 3}, FALSE, {"abc"},
+         {0, 1}, {0, 2}, {0, 3}},
+        {"at the end of the buffer fails", {"abc"}, {1, 0}, 0, "X", {0, 2}, {0, 3}, FALSE,
+         {"abc"}, {1, 0}, {0, 2}, {0, 3}},
+    };
+    // clang-format on
+    for (const ReplaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare(c.text, c.dot, c.other, c.mark);
+        lower->w_linep = curwp->w_dotp;
+        curbp->b_flag &= ~BUF_CHANGED;
+        EXPECT_EQ(LREPLACE(c.n, c.replacement), c.status);
+        EXPECT_EQ(buffer_lines(), c.want);
+        expect_positions(c.want_dot, c.want_other, c.want_mark);
+        EXPECT_EQ(static_cast<bool>(curbp->b_flag & BUF_CHANGED), c.status == TRUE);
+        if (c.dot.line < static_cast<int>(c.text.size())) {
+            EXPECT_EQ(lower->w_linep, nth_line(c.dot.line)) << "top line follows the line";
+        }
+        check_line_ring(curbp);
+        check_positions();
+    }
+
+    prepare({"abc"}, {0, 0}, {0, 0}, {0, 0});
+    curbp->b_mode |= MODE_VIEW;
+    EXPECT_NE(LREPLACE(1, "X"), TRUE);
+    curbp->b_mode &= ~MODE_VIEW;
+    EXPECT_EQ(buffer_lines(), Lines{"abc"});
+}
+
 TEST_F(LineTest, InsertMarksTheBufferChangedAndAsksForRedraw)
 {
     set_text({"abc"});

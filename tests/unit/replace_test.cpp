@@ -85,6 +85,10 @@ TEST_F(ReplaceTest, ReplaceStringTable)
         {"missing group is empty", {"ab"}, MODE_MAGIC, "", "\\(a\\)", "\\1\\2.", {"a.b"}, "1 substitutions"},
         {"& is plain outside magic mode", {"ab"}, 0, "", "a", "&", {"&b"}, "1 substitutions"},
         {"line ends and groups", {"k=v", "x=y"}, MODE_MAGIC, "", "^\\([a-z]\\)=\\([a-z]\\)$", "\\2\r\\1", {"v", "k", "y", "x"}, "2 substitutions"},
+        {"several matches on each line", {"a-b-c", "x", "-y-"}, 0, "", "-", "+=", {"a+=b+=c", "x", "+=y+="}, "4 substitutions"},
+        {"whole matches, several on a line", {"ab cd", "ef"}, MODE_MAGIC, "", "[a-z]+", "<&>", {"<ab> <cd>", "<ef>"}, "3 substitutions"},
+        {"deleted at the line start, the start matches again", {"aab", "ab"}, MODE_MAGIC, "", "^a", "", {"b", "b"}, "3 substitutions"},
+        {"every character from the line start", {"aab", "ab"}, MODE_MAGIC, "", "^.", "", {"", ""}, "5 substitutions"},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -104,6 +108,13 @@ TEST_F(ReplaceTest, EmptyMagicMatchReplacesOnceAndStops)
 {
     auto out = run({"ab", "cd"}, MODE_MAGIC, replace_key, std::string("^") + esc + "-" + esc);
     EXPECT_EQ(out, (std::vector<std::string>{"-ab", "cd"}));
+    EXPECT_EQ(take_messages().back(), "Empty string replaced, stopping.");
+}
+
+TEST_F(ReplaceTest, EmptyMatchAfterOthersOnItsLineReplacesOnceAndStops)
+{
+    auto out = run({"xxa", "x"}, MODE_MAGIC, replace_key, std::string("x*") + esc + "-" + esc);
+    EXPECT_EQ(out, (std::vector<std::string>{"--a", "x"}));
     EXPECT_EQ(take_messages().back(), "Empty string replaced, stopping.");
 }
 

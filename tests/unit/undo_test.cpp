@@ -163,7 +163,7 @@ TEST_F(Undo, RandomEditsUndoAndRedoExactly)
             curwp->w_dotp = lp;
             curwp->w_doto = static_cast<int>(rng() % static_cast<unsigned>(llength(lp) + 1));
             edit::set_mark(static_cast<int>(rng() % NMARKS), edit::dot());
-            switch (rng() % 6) {
+            switch (rng() % 7) {
                 case 0:
                     LINSERT(static_cast<int>(rng() % 40) + 1, 'a' + static_cast<int>(rng() % 26));
                     break;
@@ -180,6 +180,13 @@ TEST_F(Undo, RandomEditsUndoAndRedoExactly)
                     if (curwp->w_doto < llength(curwp->w_dotp))
                         LPUTC(curwp->w_dotp, curwp->w_doto, '#');
                     break;
+                case 5: {
+                    int room = llength(lp) - curwp->w_doto;
+                    if (lp != curbp->b_linep)
+                        LREPLACE(static_cast<long>(rng() % static_cast<unsigned>(room + 1)),
+                                 std::string(rng() % 12, static_cast<char>('A' + rng() % 26)));
+                    break;
+                }
                 default:
                     LINSTR("ab\rcd\r");
                     break;
@@ -337,6 +344,87 @@ TEST_F(Undo, BoundDropsTheOldestSteps)
     for (int i = 0; i < 20; ++i) LINSERT(500, 'y');
     EXPECT_EQ(command(UNDO), FALSE);
     EXPECT_EQ(buffer_lines()[0].size(), std::size_t{10100});
+}
+
+// Many steps under a small bound: the oldest are dropped as the log grows (its storage given
+// back now and then), and each kept step still takes the text back exactly.
+TEST_F(Undo, StepsKeptAfterDroppingTheOldestStayExact)
+{
+    edit::fresh({"zero", "one", "two", "three"});
+    undo_limit = 1500;
+    std::mt19937 rng(99);
+    std::vector<Lines> states{buffer_lines()};
+    for (int i = 0; i < 300; ++i) {
+        undo_next_command(false);
+        edit::set_dot({static_cast<int>(rng() % 4), 0});
+        LINE* lp = curwp->w_dotp;
+        curwp->w_doto = static_cast<int>(rng() % static_cast<unsigned>(llength(lp) + 1));
+        long room = llength(lp) - curwp->w_doto;
+        std::string text(rng() % 6, static_cast<char>('a' + i % 26));
+        if (i % 3 == 0)
+            LREPLACE(room < 3 ? room : 3, text + std::to_string(i));
+        else if (i % 3 == 1)
+            LINSTR(text.c_str());
+        else
+            LDELETE(room > 0 ? 1 : -1, FALSE);
+        if (buffer_lines() != states.back())
+            states.push_back(buffer_lines());
+        ASSERT_LE(undo_log_bytes(curbp), undo_limit);
+    }
+    int kept = undo_steps(curbp, false);
+    ASSERT_GT(kept, 5);
+    ASSERT_LT(kept, static_cast<int>(states.size()) - 1) << "the bound dropped nothing";
+    for (int i = 1; i <= kept; ++i) {
+        ASSERT_EQ(command(UNDO), TRUE);
+        ASSERT_EQ(buffer_lines(), states[states.size() - 1 - static_cast<std::size_t>(i)])
+            << "undo " << i;
+    }
+    EXPECT_EQ(command(UNDO), FALSE);
+    ASSERT_EQ(command(REDO, TRUE, kept), TRUE);
+    EXPECT_EQ(buffer_lines(), states.back());
+}
+
+// Replace-all rewrites a line with many matches in one change: one step, undone and redone to
+// the byte, with the positions of other panes and marks following the text they were at.
+TEST_F(Undo, ReplaceAllOnALongLineIsOneStep)
+{
+    std::string line;
+    for (int i = 0; i < 3000; ++i) line += "a-";
+    edit::fresh({"head", line + "tail", "next"}, {0, 0});
+    WINDOW* first = curwp;
+    WINDOW* other = split_pane();
+    other->w_dotp = nth_line(1);
+    other->w_doto = 3001;  // the match of the 1501st "a-"
+    curwp = first;
+    curbp = first->w_bufp;
+    edit::set_mark(0, {1, 6000});  // before "tail"
+    edit::set_mark(1, {1, 3002});  // the "a" after that match
+    edit::set_mark(2, {2, 2});
+    batch_set_input("-\x1b+=\x1b");
+    ASSERT_EQ(command(SREPLACE), TRUE);
+    std::string replaced;
+    for (int i = 0; i < 3000; ++i) replaced += "a+=";
+    ASSERT_EQ(buffer_lines(), (Lines{"head", replaced + "tail", "next"}));
+    EXPECT_EQ(undo_steps(curbp, false), 1);
+    EXPECT_EQ(edit::dot(), (Pos{1, 9000})) << "after the last replacement";
+    EXPECT_EQ(other->w_dotp, nth_line(1));
+    EXPECT_EQ(other->w_doto, 4501) << "before the replacement of its match";
+    EXPECT_EQ(edit::mark(0), (Pos{1, 9000}));
+    EXPECT_EQ(edit::mark(1), (Pos{1, 4503}));
+    EXPECT_EQ(edit::mark(2), (Pos{2, 2}));
+    edit::check_structure();
+
+    ASSERT_EQ(command(UNDO), TRUE);
+    EXPECT_EQ(buffer_lines(), (Lines{"head", line + "tail", "next"}));
+    EXPECT_EQ(edit::dot(), (Pos{0, 0}));
+    EXPECT_FALSE(curbp->b_flag & BUF_CHANGED);
+    edit::check_structure();
+    ASSERT_EQ(command(REDO), TRUE);
+    EXPECT_EQ(buffer_lines(), (Lines{"head", replaced + "tail", "next"}));
+    edit::check_structure();
+    ASSERT_EQ(command(UNDO), TRUE);
+    EXPECT_EQ(buffer_lines(), (Lines{"head", line + "tail", "next"}));
+    ONLYWIND(FALSE, 1);
 }
 
 TEST_F(Undo, ReadingStartsAfreshAndDeletingFrees)

@@ -25,8 +25,10 @@
 #include "file_helpers.hpp"
 #include "globals.hpp"
 #include "line.hpp"
+#include "replace.hpp"
 #include "spawn.hpp"
 #include "undo.hpp"
+#include "word.hpp"
 
 namespace {
 
@@ -94,6 +96,12 @@ class Journal : public ::testing::Test
         curwp->w_dotp = curbp->b_linep;
         curwp->w_doto = 0;
         LINSTR("the end");
+        return leave_as_crashed();
+    }
+
+    // Leaves the journal of the changes made so far as a killed editor would. Returns its path.
+    std::string leave_as_crashed()
+    {
         auto files = journal_files();
         EXPECT_EQ(files.size(), 1u);
         std::string data = read_bytes(files.at(0));
@@ -171,6 +179,22 @@ TEST_F(Journal, RecoveryReplaysOnTheUnchangedFile)
     // The recovery is one step that can be taken back.
     ASSERT_EQ(UNDO(FALSE, 1), TRUE);
     EXPECT_EQ(buffer_lines(), (Lines{"alpha", "beta"}));
+}
+
+// Replacements (several on a line, made as one change) and bytes replaced in place are replayed
+// to the same text.
+TEST_F(Journal, RecoveryReplaysReplacementsAndOverwrites)
+{
+    batch_set_input("a\x1b<=>\x1b");
+    ASSERT_EQ(SREPLACE(FALSE, 1), TRUE);
+    curwp->w_dotp = lforw(curbp->b_linep);
+    curwp->w_doto = 0;
+    ASSERT_EQ(UPPERWORD(FALSE, 1), TRUE);
+    const Lines changed{"<=>LPH<=>", "bet<=>"};
+    ASSERT_EQ(buffer_lines(), changed);
+    leave_as_crashed();
+    read_file("y");
+    EXPECT_EQ(buffer_lines(), changed);
 }
 
 TEST_F(Journal, NoKeepsTheJournalUntilTheNextSave)

@@ -1,12 +1,16 @@
 // The cost of recording changes for undo: typing into a 100,000-line buffer (50,000 keys read by
 // the command loop, which updates the display after each, and 200,000 self-inserting keys run
-// directly; a line break every 60) and a replace-all of
-// 100,000 matches in a 1,000,000-line buffer, each with recording off and on (best of five, in
-// turn). The goal for both is at most 1.2 times the time without recording; the size of the log
-// after the replace-all is printed too.
+// directly; a line break every 60) and a replace-all of 100,000 matches in a 1,000,000-line
+// buffer, each with recording off and on, in turn nine times: the best of each and the median
+// of the nine ratios (the machine's load changes while it runs). The goal for both is at most
+// 1.2 times the time without recording; the size of the log after the replace-all is printed
+// too. Then replace-all (and its undo) on one line of 5, 10 and 20 MB, which should take time in
+// proportion to the length.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "basic.hpp"
 #include "batch/batch.hpp"
@@ -86,26 +90,71 @@ double time_replace_all(std::size_t& log_bytes)
     return took;
 }
 
-// Runs with recording off and on in turn, keeping the best of five of each: the machine's load
-// changes while it runs.
-template <typename Run>
-void best_off_and_on(Run run, double& off, double& on)
+// Runs with recording off and on in turn; the best time of each and the median of the ratios.
+struct OffOn
 {
-    off = on = 1e9;
-    for (int i = 0; i < 5; ++i) {
+    double off = 1e9;
+    double on = 1e9;
+    double median_ratio = 0;
+};
+
+template <typename Run>
+OffOn off_and_on(Run run)
+{
+    OffOn r;
+    std::vector<double> ratios;
+    for (int i = 0; i < 9; ++i) {
         undo_enabled = false;
-        double t = run();
-        off = t < off ? t : off;
+        double off = run();
         undo_enabled = true;
-        t = run();
-        on = t < on ? t : on;
+        double on = run();
+        r.off = std::min(r.off, off);
+        r.on = std::min(r.on, on);
+        ratios.push_back(on / off);
     }
+    std::sort(ratios.begin(), ratios.end());
+    r.median_ratio = ratios[ratios.size() / 2];
+    return r;
 }
 
-void report(const char* name, double off, double on)
+void report(const char* name, const OffOn& r)
 {
-    std::printf("%-34s off %8.3f s   on %8.3f s   ratio %5.2f (goal 1.20)\n", name, off, on,
-                on / off);
+    std::printf("%-34s off %7.3f s  on %7.3f s  ratio %5.2f, median %5.2f (goal 1.20)\n", name,
+                r.off, r.on, r.on / r.off, r.median_ratio);
+}
+
+// One line of about megabytes * 10^6 bytes: stretches of words, every tenth starting with
+// "marker"; replace-all turns each into "signal", with recording on, and undo takes it back.
+void long_line(int megabytes)
+{
+    const std::string plain = "words in a stretch of one long line of ordinary text for the test ";
+    const std::string marked = "marker" + plain.substr(6);
+    std::string text;
+    const std::size_t size = static_cast<std::size_t>(megabytes) * 1000000;
+    text.reserve(size + plain.size());
+    long matches = 0;
+    for (long i = 0; text.size() < size; ++i) {
+        bool mark = i % 10 == 0;
+        text += mark ? marked : plain;
+        matches += mark;
+    }
+    bench::fill_current_buffer(1, [&](long) -> const std::string& { return text; });
+    undo_enabled = true;
+    undo_next_command(false);
+    batch_set_input("marker\x1bsignal\x1b");
+    auto start = Clock::now();
+    int status = SREPLACE(FALSE, 1);
+    double took = seconds_since(start);
+    undo_next_command(false);
+    start = Clock::now();
+    int undone = UNDO(FALSE, 1);
+    double undo_took = seconds_since(start);
+    bool back = llength(lforw(curbp->b_linep)) == static_cast<int>(text.size()) &&
+                std::memcmp(lforw(curbp->b_linep)->l_text, text.data(), text.size()) == 0;
+    if (status != TRUE || undone != TRUE || !back)
+        std::fprintf(stderr, "replace-all or its undo on the long line failed\n");
+    std::printf("one %2d MB line, %7ld matches    replace-all %6.3f s (%5.0f MB/s)  undo %6.3f s\n",
+                megabytes, matches, took, megabytes / took, undo_took);
 }
 
 }  // namespace
@@ -120,14 +169,11 @@ int main()
     undo_enabled = false;
     time_replace_all(bytes);  // warms the line storage up
 
-    double off, on;
-    best_off_and_on(time_typing_loop, off, on);
-    report("typing, command loop (50000 keys)", off, on);
-    best_off_and_on(time_typing, off, on);
-    report("self-insert only (200000 keys)", off, on);
-    best_off_and_on([&] { return time_replace_all(bytes); }, off, on);
-    report("replace-all (100000 matches)", off, on);
+    report("typing, command loop (50000 keys)", off_and_on(time_typing_loop));
+    report("self-insert only (200000 keys)", off_and_on(time_typing));
+    report("replace-all (100000 matches)", off_and_on([&] { return time_replace_all(bytes); }));
     std::printf("undo log after the replace-all: %zu bytes (%.1f MiB), %d step(s)\n", bytes,
                 static_cast<double>(bytes) / (1 << 20), undo_steps(curbp, false));
+    for (int megabytes : {5, 10, 20}) long_line(megabytes);
     return 0;
 }

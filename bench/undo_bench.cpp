@@ -124,7 +124,8 @@ void report(const char* name, const OffOn& r)
 }
 
 // One line of about megabytes * 10^6 bytes: stretches of words, every tenth starting with
-// "marker"; replace-all turns each into "signal", with recording on, and undo takes it back.
+// "marker"; replace-all turns each into "signal", with recording off and then on, and undo
+// takes it back.
 void long_line(int megabytes)
 {
     const std::string plain = "words in a stretch of one long line of ordinary text for the test ";
@@ -138,23 +139,30 @@ void long_line(int megabytes)
         text += mark ? marked : plain;
         matches += mark;
     }
-    bench::fill_current_buffer(1, [&](long) -> const std::string& { return text; });
-    undo_enabled = true;
+    double took_off = 0;
+    double took = 0;
+    int status = TRUE;
+    for (bool recording : {false, true}) {
+        bench::fill_current_buffer(1, [&](long) -> const std::string& { return text; });
+        undo_enabled = recording;
+        undo_next_command(false);
+        batch_set_input("marker\x1bsignal\x1b");
+        auto start = Clock::now();
+        status = SREPLACE(FALSE, 1) == TRUE ? status : FALSE;
+        (recording ? took : took_off) = seconds_since(start);
+    }
     undo_next_command(false);
-    batch_set_input("marker\x1bsignal\x1b");
     auto start = Clock::now();
-    int status = SREPLACE(FALSE, 1);
-    double took = seconds_since(start);
-    undo_next_command(false);
-    start = Clock::now();
     int undone = UNDO(FALSE, 1);
     double undo_took = seconds_since(start);
     bool back = llength(lforw(curbp->b_linep)) == static_cast<int>(text.size()) &&
                 std::memcmp(lforw(curbp->b_linep)->l_text, text.data(), text.size()) == 0;
     if (status != TRUE || undone != TRUE || !back)
         std::fprintf(stderr, "replace-all or its undo on the long line failed\n");
-    std::printf("one %2d MB line, %7ld matches    replace-all %6.3f s (%5.0f MB/s)  undo %6.3f s\n",
-                megabytes, matches, took, megabytes / took, undo_took);
+    std::printf(
+        "one %2d MB line, %6ld matches  replace-all off %6.3f s  on %6.3f s (%4.0f MB/s)  undo "
+        "%6.3f s\n",
+        megabytes, matches, took_off, took, megabytes / took, undo_took);
 }
 
 }  // namespace

@@ -368,8 +368,9 @@ int LREPLACE(long n, std::string_view text, std::span<const LineEdit> edits)
     } else {
         LCHANGE(WIN_EDIT);
         undo_text(lp1, start, {lp1->l_text + start, static_cast<std::size_t>(removed)}, text);
-        std::memmove(lp1->l_text + start + inserted, lp1->l_text + start + removed,
-                     static_cast<std::size_t>(tail));
+        if (inserted != removed)  // the rest of a long line stays where it is
+            std::memmove(lp1->l_text + start + inserted, lp1->l_text + start + removed,
+                         static_cast<std::size_t>(tail));
         lp1->l_used = static_cast<int>(used);
     }
     if (inserted > 0)

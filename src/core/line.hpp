@@ -38,9 +38,9 @@ struct LineEdit
 };
 
 // The n bytes after the dot, all on the dot's line, replaced by text (taken as it is, line break
-// bytes too) in one change; the dot ends after it. FALSE when the bytes reach past the line.
-// When the change is made of several replacements, edits lists them in order, and positions
-// inside the n bytes follow each as if it had been made alone.
+// bytes too, and not held in the line itself) in one change; the dot ends after it. FALSE when
+// the bytes reach past the line. When the change is made of several replacements, edits lists them
+// in order, and positions inside the n bytes follow each as if it had been made alone.
 int LREPLACE(long n, std::string_view text, std::span<const LineEdit> edits = {});
 int LNEWLINE();
 int LDELETE(long n, int kflag);

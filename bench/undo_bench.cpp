@@ -151,6 +151,7 @@ void long_line(int megabytes)
         status = SREPLACE(FALSE, 1) == TRUE ? status : FALSE;
         (recording ? took : took_off) = seconds_since(start);
     }
+    double log_mb = static_cast<double>(undo_log_bytes(curbp)) / 1e6;
     undo_next_command(false);
     auto start = Clock::now();
     int undone = UNDO(FALSE, 1);
@@ -161,8 +162,8 @@ void long_line(int megabytes)
         std::fprintf(stderr, "replace-all or its undo on the long line failed\n");
     std::printf(
         "one %2d MB line, %6ld matches  replace-all off %6.3f s  on %6.3f s (%4.0f MB/s)  undo "
-        "%6.3f s\n",
-        megabytes, matches, took_off, took, megabytes / took, undo_took);
+        "%6.3f s  log %5.1f MB\n",
+        megabytes, matches, took_off, took, megabytes / took, undo_took, log_mb);
 }
 
 }  // namespace

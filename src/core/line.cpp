@@ -358,7 +358,8 @@ int LREPLACE(long n, std::string_view text, std::span<const LineEdit> edits)
         if (lp2 == nullptr)
             return FALSE;
         LCHANGE(WIN_EDIT);
-        undo_text(lp1, start, {lp1->l_text + start, static_cast<std::size_t>(removed)}, text);
+        undo_text(lp1, start, {lp1->l_text + start, static_cast<std::size_t>(removed)}, text,
+                  edits);
         lp2->l_used = static_cast<int>(used);
         std::memcpy(lp2->l_text, lp1->l_text, static_cast<std::size_t>(start));
         std::memcpy(lp2->l_text + start + inserted, lp1->l_text + start + removed,
@@ -367,7 +368,8 @@ int LREPLACE(long n, std::string_view text, std::span<const LineEdit> edits)
         discard_line(lp1);  // its positions move to lp2 below
     } else {
         LCHANGE(WIN_EDIT);
-        undo_text(lp1, start, {lp1->l_text + start, static_cast<std::size_t>(removed)}, text);
+        undo_text(lp1, start, {lp1->l_text + start, static_cast<std::size_t>(removed)}, text,
+                  edits);
         if (inserted != removed)  // the rest of a long line stays where it is
             std::memmove(lp1->l_text + start + inserted, lp1->l_text + start + removed,
                          static_cast<std::size_t>(tail));

@@ -27,11 +27,15 @@ enum class Kind : unsigned char
     overwrite,  // the same, in place: nothing moves
     split,      // a line break put in at (line, off)
     join,       // the line end of line, which then held off bytes, taken out
+    edits,      // text made of several replacements on one line (recorded as text elsewhere)
 };
 
 // A change. Its bytes follow those of the record before it in the stores of its history, so
 // a record holds only their lengths (a line holds at most INT_MAX bytes, and merged records
-// never hold more than one line did).
+// never hold more than one line did). A change made of several replacements (replace-all on a
+// line) keeps all the removed bytes but, of the inserted ones, only the replacements: the rest
+// is the same text. Its edits (offsets from the record's) follow in the edit store, then an
+// entry holding their number.
 struct Record
 {
     long line;
@@ -51,6 +55,7 @@ struct Step
     std::size_t first = 0;        // absolute index of its first record
     std::size_t removed_at = 0;   // where its removed bytes start
     std::size_t inserted_at = 0;  // where its inserted bytes start
+    std::size_t edits_at = 0;     // where its edits start
     std::size_t bytes = 0;
 };
 
@@ -69,8 +74,8 @@ class History
     // A new, empty step at the back.
     void push(long serial, long state, long dot_line, int dot_off)
     {
-        steps_.push_back(
-            Step{serial, state, dot_line, dot_off, record_end(), removed_end(), inserted_end(), 0});
+        steps_.push_back(Step{serial, state, dot_line, dot_off, record_end(), removed_end(),
+                              inserted_end(), edits_end(), 0});
     }
 
     void pop_back()
@@ -79,6 +84,7 @@ class History
         records_.resize(s.first - record_base_);
         removed_.resize(s.removed_at - removed_base_);
         inserted_.resize(s.inserted_at - inserted_base_);
+        edits_.resize(s.edits_at - edits_base_);
         bytes_ -= s.bytes;
         steps_.pop_back();
     }
@@ -104,15 +110,17 @@ class History
         record_base_ = record_end();
         removed_base_ = removed_end();
         inserted_base_ = inserted_end();
+        edits_base_ = edits_end();
         steps_.clear();
         records_.clear();
         removed_.clear();
         inserted_.clear();
+        edits_.clear();
         bytes_ = 0;
     }
 
-    // Calls visit(record, removed, inserted) for each record of s, the latest step, newest
-    // first, while it returns true; returns whether every call did.
+    // Calls visit(record, removed, inserted, edits) for each record of s, the latest step,
+    // newest first, while it returns true; returns whether every call did.
     template <typename Visit>
     bool newest_first(const Step& s, Visit visit) const
     {
@@ -120,12 +128,19 @@ class History
         const Record* it = records_.data() + records_.size();
         std::size_t removed_at = removed_.size();
         std::size_t inserted_at = inserted_.size();
+        std::size_t edits_at = edits_.size();
         while (it != begin) {
             --it;
             removed_at -= it->removed;
             inserted_at -= it->inserted;
+            std::span<const LineEdit> edits;
+            if (it->kind == Kind::edits) {
+                auto count = static_cast<std::size_t>(edits_[edits_at - 1].off);
+                edits_at -= count + 1;
+                edits = {edits_.data() + edits_at, count};
+            }
             if (!visit(*it, std::string_view(removed_.data() + removed_at, it->removed),
-                       std::string_view(inserted_.data() + inserted_at, it->inserted)))
+                       std::string_view(inserted_.data() + inserted_at, it->inserted), edits))
                 return false;
         }
         return true;
@@ -145,6 +160,31 @@ class History
         removed_.append(removed);
         inserted_.append(inserted);
         count(s, sizeof(Record) + removed.size() + inserted.size());
+    }
+
+    // A change of several replacements: inserted is the whole new text, edits in the line's
+    // offsets, the first at off.
+    void add_edits(Step& s,
+                   long line,
+                   int off,
+                   std::string_view removed,
+                   std::string_view inserted,
+                   std::span<const LineEdit> edits)
+    {
+        std::size_t pieces = 0;
+        int shift = 0;
+        for (const LineEdit& e : edits) {
+            auto at = static_cast<std::size_t>(e.off - off + shift);
+            inserted_.append(inserted.substr(at, static_cast<std::size_t>(e.inserted)));
+            pieces += static_cast<std::size_t>(e.inserted);
+            shift += e.inserted - e.removed;
+            edits_.push_back(LineEdit{e.off - off, e.removed, e.inserted});
+        }
+        edits_.push_back(LineEdit{static_cast<int>(edits.size()), 0, 0});
+        records_.push_back(Record{line, static_cast<unsigned>(removed.size()),
+                                  static_cast<unsigned>(pieces), off, Kind::edits});
+        removed_.append(removed);
+        count(s, sizeof(Record) + removed.size() + pieces + (edits.size() + 1) * sizeof(LineEdit));
     }
 
     // Grow the latest record (its bytes are the last of each store).
@@ -172,6 +212,7 @@ class History
     std::size_t record_end() const { return record_base_ + records_.size(); }
     std::size_t removed_end() const { return removed_base_ + removed_.size(); }
     std::size_t inserted_end() const { return inserted_base_ + inserted_.size(); }
+    std::size_t edits_end() const { return edits_base_ + edits_.size(); }
 
     void count(Step& s, std::size_t n)
     {
@@ -192,17 +233,22 @@ class History
         removed_base_ = keep.removed_at;
         inserted_.erase(0, keep.inserted_at - inserted_base_);
         inserted_base_ = keep.inserted_at;
+        edits_.erase(edits_.begin(),
+                     edits_.begin() + static_cast<long>(keep.edits_at - edits_base_));
+        edits_base_ = keep.edits_at;
     }
 
     std::vector<Step> steps_;
     std::vector<Record> records_;
     std::string removed_;
     std::string inserted_;
+    std::vector<LineEdit> edits_;
     std::size_t step_base_ = 0;  // absolute index of steps_[0]
     std::size_t step_head_ = 0;  // absolute index of the oldest live step
     std::size_t record_base_ = 0;
     std::size_t removed_base_ = 0;
     std::size_t inserted_base_ = 0;
+    std::size_t edits_base_ = 0;
     std::size_t bytes_ = 0;
 };
 
@@ -458,7 +504,12 @@ bool merge(History& h,
     return false;
 }
 
-void record(Kind kind, LINE* lp, int off, std::string_view removed, std::string_view inserted)
+void record(Kind kind,
+            LINE* lp,
+            int off,
+            std::string_view removed,
+            std::string_view inserted,
+            std::span<const LineEdit> edits = {})
 {
     if (!undo_enabled && !journal_enabled) {
         forget_known();
@@ -477,7 +528,9 @@ void record(Kind kind, LINE* lp, int off, std::string_view removed, std::string_
     remember_before(log, lp, n);
     if (step == nullptr)
         return;
-    if (!merge(*history, *step, kind, n, off, removed, inserted))
+    if (edits.size() > 1)
+        history->add_edits(*step, n, off, removed, inserted, edits);
+    else if (!merge(*history, *step, kind, n, off, removed, inserted))
         history->add(*step, kind, n, off, removed, inserted);
     if (log.building == nullptr && log.bytes() > undo_limit)
         bound(log);
@@ -504,9 +557,47 @@ bool dot_holds(std::string_view text)
            std::string_view(lp->l_text + off, text.size()) == text;
 }
 
+// Takes back a change of several replacements at the dot: checks that its new text is there
+// (the removed text with each edit's replacement in place) and puts the removed text back in
+// one change, each replacement undone as an edit of its own.
+bool undo_edits(std::string_view removed, std::string_view pieces, std::span<const LineEdit> edits)
+{
+    LINE* lp = curwp->w_dotp;
+    const int start = curwp->w_doto;
+    if (lp == curbp->b_linep)
+        return false;
+    long long length = static_cast<long long>(removed.size());
+    for (const LineEdit& e : edits) length += e.inserted - e.removed;
+    if (length > llength(lp) - start)
+        return false;
+    std::string_view now(lp->l_text + start, static_cast<std::size_t>(length));
+    std::vector<LineEdit> inverse;
+    inverse.reserve(edits.size());
+    std::size_t was = 0;  // in removed
+    std::size_t at = 0;   // in now
+    for (const LineEdit& e : edits) {
+        auto kept = static_cast<std::size_t>(e.off) - was;
+        auto piece = pieces.substr(0, static_cast<std::size_t>(e.inserted));
+        if (now.substr(at, kept) != removed.substr(was, kept) ||
+            now.substr(at + kept, piece.size()) != piece)
+            return false;
+        at += kept;
+        inverse.push_back(LineEdit{start + static_cast<int>(at), e.inserted, e.removed});
+        at += piece.size();
+        was = static_cast<std::size_t>(e.off + e.removed);
+        pieces.remove_prefix(piece.size());
+    }
+    if (now.substr(at) != removed.substr(was))
+        return false;
+    return LREPLACE(static_cast<long>(length), removed, inverse) == TRUE;
+}
+
 // Applies the inverse of r through the primitives, after checking that the text it changed is
 // there.
-bool apply_inverse(const Record& r, std::string_view removed, std::string_view inserted)
+bool apply_inverse(const Record& r,
+                   std::string_view removed,
+                   std::string_view inserted,
+                   std::span<const LineEdit> edits)
 {
     if (!go_to(r.line, r.off))
         return false;
@@ -514,6 +605,8 @@ bool apply_inverse(const Record& r, std::string_view removed, std::string_view i
         case Kind::text:
             return dot_holds(inserted) &&
                    LREPLACE(static_cast<long>(inserted.size()), removed) == TRUE;
+        case Kind::edits:
+            return undo_edits(removed, inserted, edits);
         case Kind::overwrite:
             if (!dot_holds(inserted))
                 return false;
@@ -539,26 +632,28 @@ bool within_narrowing(const Log& log, const History& h, const Step& step)
     long shown = 0;
     for (LINE* lp = lforw(curbp->b_linep); lp != curbp->b_linep; lp = lforw(lp)) ++shown;
     bool below = curbp->b_botline != nullptr;
-    return h.newest_first(step, [&](const Record& r, std::string_view, std::string_view) {
-        long end = first + shown;  // the number of the header
-        long n = r.line;
-        switch (r.kind) {
-            case Kind::text:
-            case Kind::overwrite:
-                return n >= first && n < end;
-            case Kind::split:  // joins n and n + 1 again
-                if (n < first || n + 1 > end || (n + 1 == end && below))
-                    return false;
-                --shown;
-                return true;
-            case Kind::join:  // breaks n again
-                if (n < first || n > end || (n == end && below))
-                    return false;
-                ++shown;
-                return true;
-        }
-        return false;
-    });
+    return h.newest_first(
+        step, [&](const Record& r, std::string_view, std::string_view, std::span<const LineEdit>) {
+            long end = first + shown;  // the number of the header
+            long n = r.line;
+            switch (r.kind) {
+                case Kind::text:
+                case Kind::overwrite:
+                case Kind::edits:
+                    return n >= first && n < end;
+                case Kind::split:  // joins n and n + 1 again
+                    if (n < first || n + 1 > end || (n + 1 == end && below))
+                        return false;
+                    --shown;
+                    return true;
+                case Kind::join:  // breaks n again
+                    if (n < first || n > end || (n == end && below))
+                        return false;
+                    ++shown;
+                    return true;
+            }
+            return false;
+        });
 }
 
 long current_state(History& done, long base_state)
@@ -627,9 +722,13 @@ int steps_command(int n, bool redo)
 
 }  // namespace
 
-void undo_text(LINE* lp, int off, std::string_view removed, std::string_view inserted)
+void undo_text(LINE* lp,
+               int off,
+               std::string_view removed,
+               std::string_view inserted,
+               std::span<const LineEdit> edits)
 {
-    record(Kind::text, lp, off, removed, inserted);
+    record(Kind::text, lp, off, removed, inserted, edits);
 }
 
 void undo_overwrite(LINE* lp, int off, int old_c, int new_c)
@@ -743,6 +842,8 @@ bool undo_apply(int kind, long line, int off, std::string_view removed, std::str
             return true;
         case Kind::split:
             return LNEWLINE() == TRUE;
+        case Kind::edits:
+            return false;  // never in a journal
         case Kind::join:
             if (lp == curbp->b_linep || off != llength(lp) ||
                 (lforw(lp) == curbp->b_linep && llength(lp) > 0))

@@ -5,12 +5,19 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
+#include "line.hpp"
 #include "records.hpp"
 
 // Hooks of the line primitives, each called on the current buffer before the change it names.
-void undo_text(LINE* lp, int off, std::string_view removed, std::string_view inserted);
+// When the text change is made of several replacements, edits lists them (see LREPLACE).
+void undo_text(LINE* lp,
+               int off,
+               std::string_view removed,
+               std::string_view inserted,
+               std::span<const LineEdit> edits = {});
 void undo_overwrite(LINE* lp, int off, int old_c, int new_c);  // a byte replaced in place
 void undo_split(LINE* lp, int off);  // a line break put in at off (lp may be the header)
 void undo_join(LINE* lp, int off);   // lp's line end removed, lp holding off bytes by then

@@ -361,12 +361,19 @@ TEST_F(Undo, StepsKeptAfterDroppingTheOldestStayExact)
         curwp->w_doto = static_cast<int>(rng() % static_cast<unsigned>(llength(lp) + 1));
         long room = llength(lp) - curwp->w_doto;
         std::string text(rng() % 6, static_cast<char>('a' + i % 26));
-        if (i % 3 == 0)
+        if (i % 4 == 0) {
             LREPLACE(room < 3 ? room : 3, text + std::to_string(i));
-        else if (i % 3 == 1)
+        } else if (i % 4 == 1) {
             LINSTR(text.c_str());
-        else
+        } else if (i % 4 == 2) {
             LDELETE(room > 0 ? 1 : -1, FALSE);
+        } else if (room >= 3) {
+            // Two replacements made as one change, as replace-all makes them on a line.
+            const int at = curwp->w_doto;
+            const LineEdit edits[] = {{at, 1, 2}, {at + 2, 1, static_cast<int>(text.size())}};
+            std::string made = "#" + std::to_string(i % 10) + lp->l_text[at + 1] + text;
+            LREPLACE(3, made, edits);
+        }
         if (buffer_lines() != states.back())
             states.push_back(buffer_lines());
         ASSERT_LE(undo_log_bytes(curbp), undo_limit);
@@ -418,6 +425,10 @@ TEST_F(Undo, ReplaceAllOnALongLineIsOneStep)
     EXPECT_EQ(buffer_lines(), (Lines{"head", line + "tail", "next"}));
     EXPECT_EQ(edit::dot(), (Pos{0, 0}));
     EXPECT_FALSE(curbp->b_flag & BUF_CHANGED);
+    // Each replacement is taken back on its own place: the positions return to their text.
+    EXPECT_EQ(other->w_doto, 3001);
+    EXPECT_EQ(edit::mark(0), (Pos{1, 6000}));
+    EXPECT_EQ(edit::mark(1), (Pos{1, 3002}));
     edit::check_structure();
     ASSERT_EQ(command(REDO), TRUE);
     EXPECT_EQ(buffer_lines(), (Lines{"head", replaced + "tail", "next"}));

@@ -29,6 +29,7 @@
 #include "records.hpp"
 #include "scope.hpp"
 #include "shell.hpp"
+#include "undo.hpp"
 
 extern char** environ;
 
@@ -443,9 +444,26 @@ int FILTER(int /*f*/, int /*n*/)
         return FALSE;
     }
     // The old text went into the filter and is not lost, so the read asks nothing; the new
-    // text differs from the file, so the buffer counts as changed afterwards.
+    // text differs from the file, so the buffer counts as changed afterwards. Undo takes the
+    // new text back to the old (a narrowed buffer loses its narrowing: not undone).
+    const bool undoable = undo_enabled && !(bp->b_flag & BUF_NARROWED);
+    std::vector<std::string> before;
+    long dot_line = 0;
+    if (undoable) {
+        for (LINE* lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp)) {
+            if (lp == curwp->w_dotp)
+                dot_line = static_cast<long>(before.size());
+            before.emplace_back(lp->l_text, static_cast<std::size_t>(llength(lp)));
+        }
+        if (curwp->w_dotp == bp->b_linep)
+            dot_line = static_cast<long>(before.size());
+        undo_hold(bp);
+    }
+    const int dot_off = curwp->w_doto;
     bp->b_flag &= ~BUF_CHANGED;
     status = READIN(out.name(), FALSE);
+    if (undoable)
+        undo_read_back(bp, status == TRUE ? &before : nullptr, dot_line, dot_off);
     BYTECOPY(bp->b_fname, fname.c_str(), NFILEN - 1);
     if (status == TRUE) {
         bp->b_flag |= BUF_CHANGED;

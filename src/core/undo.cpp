@@ -291,6 +291,8 @@ struct CommandStart
 };
 CommandStart start;
 
+BUFFER* held = nullptr;  // see undo_hold
+
 // The log of the buffer used last, to spare a lookup per change while typing.
 BUFFER* last_bp = nullptr;
 Log* last_log = nullptr;
@@ -775,6 +777,8 @@ void undo_forget(BUFFER* bp)
         forget_known();
     if (start.bp == bp)
         start = CommandStart{};
+    if (bp == held)
+        return;  // undo_read_back decides
     auto it = logs.find(bp);
     if (it == logs.end())
         return;
@@ -800,6 +804,47 @@ void undo_saved(BUFFER* bp)
     journal_saved(bp);
     Log& log = log_of(bp);
     log.saved_state = current_state(log.done, log.base_state);
+}
+
+void undo_hold(BUFFER* bp)
+{
+    held = bp;
+}
+
+void undo_read_back(BUFFER* bp, const std::vector<std::string>* old, long dot_line, int dot_off)
+{
+    held = nullptr;
+    if (old == nullptr || !undo_enabled) {
+        undo_forget(bp);
+        return;
+    }
+    // The step as the primitives would have made it: every old line deleted from the top
+    // (its text, then its line end), then every new line added at the end (a line break,
+    // then its text).
+    Log& log = log_of(bp);
+    if (log.skip_serial == serial) {  // the command is too large to undo already
+        log.base_state = next_state++;
+        return;
+    }
+    log.undone.clear();
+    if (log.done.empty() || log.done.back().serial != serial)  // else part of a larger step
+        log.done.push(serial, next_state++, dot_line, dot_off);
+    Step& step = log.done.back();
+    const long top = log.hidden_above;
+    for (const std::string& line : *old) {
+        if (!line.empty())
+            log.done.add(step, Kind::text, top, 0, line, {});
+        log.done.add(step, Kind::join, top, 0, {}, {});
+    }
+    long n = top;
+    for (LINE* lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp), ++n) {
+        log.done.add(step, Kind::split, n, 0, {}, {});
+        if (llength(lp) > 0)
+            log.done.add(step, Kind::text, n, 0, {},
+                         {lp->l_text, static_cast<std::size_t>(llength(lp))});
+    }
+    if (log.bytes() > undo_limit)
+        bound(log);
 }
 
 void undo_narrowed(BUFFER* bp)

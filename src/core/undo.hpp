@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "line.hpp"
 #include "records.hpp"
@@ -29,6 +31,13 @@ void undo_forget(BUFFER* bp);    // the text changed without records (read, clea
 void undo_free(BUFFER* bp);      // the buffer goes away
 void undo_saved(BUFFER* bp);     // the text now matches the file: undo back here clears CHANGED
 void undo_narrowed(BUFFER* bp);  // narrowed or widened: hidden lines above changed
+
+// A buffer whose text is read afresh from the output of a program that it was passed through:
+// undo_hold keeps its log while it is read; undo_read_back then adds one step that takes the
+// new text back to old (its lines, the dot at dot_line, dot_off before), or, with old null
+// (the read failed), starts the log afresh as a read does.
+void undo_hold(BUFFER* bp);
+void undo_read_back(BUFFER* bp, const std::vector<std::string>* old, long dot_line, int dot_off);
 
 // Command boundaries: every command read by the command loop starts a new step, except a typed
 // character continuing a run of typed characters and keys played from a keyboard macro.

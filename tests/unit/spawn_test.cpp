@@ -20,8 +20,10 @@
 #include "editor_fixture.hpp"
 #include "exec.hpp"
 #include "globals.hpp"
+#include "line.hpp"
 #include "main.hpp"
 #include "shell.hpp"
+#include "undo.hpp"
 
 namespace {
 
@@ -107,6 +109,47 @@ TEST_F(Spawn, FilterPassesTheBufferThroughFilesWhoseNamesNeedQuoting)
     EXPECT_EQ(buffer_lines(), (Lines{"apple", "fig", "pear"}));
     EXPECT_EQ(std::string(curbp->b_fname), root_ + "/text.txt");
     EXPECT_EQ(entries(temp_), 0);
+    check_line_ring();
+    check_positions();
+}
+
+// Filtering is one step of undo: undo brings back the text and the dot before it, and the
+// unchanged flag when the text was unchanged; redo filters again; edits before it stay steps.
+TEST_F(Spawn, FilterIsOneStepOfUndo)
+{
+    const Lines text{"pear", "apple", "", "fig"};
+    set_text(text);
+    curwp->w_dotp = nth_line(1);
+    curwp->w_doto = 3;
+    undo_next_command(false);
+    ASSERT_EQ(DOCMD("filter-buffer \"sort\""), TRUE);
+    const Lines sorted{"", "apple", "fig", "pear"};
+    ASSERT_EQ(buffer_lines(), sorted);
+    undo_next_command(false);
+    ASSERT_EQ(UNDO(FALSE, 1), TRUE);
+    EXPECT_EQ(buffer_lines(), text);
+    EXPECT_EQ(curwp->w_dotp, nth_line(1));
+    EXPECT_EQ(curwp->w_doto, 3);
+    EXPECT_FALSE(curbp->b_flag & BUF_CHANGED);
+    check_line_ring();
+    check_positions();
+    ASSERT_EQ(REDO(FALSE, 1), TRUE);
+    EXPECT_EQ(buffer_lines(), sorted);
+    EXPECT_TRUE(curbp->b_flag & BUF_CHANGED);
+
+    // An edit before the filter is a step of its own, taken back after it.
+    undo_next_command(false);
+    curwp->w_dotp = nth_line(3);
+    curwp->w_doto = 0;
+    LINSERT(1, 'a');
+    undo_next_command(false);
+    ASSERT_EQ(DOCMD("filter-buffer \"tr a-z A-Z\""), TRUE);
+    EXPECT_EQ(buffer_lines(), (Lines{"", "APPLE", "FIG", "APEAR"}));
+    undo_next_command(false);
+    ASSERT_EQ(UNDO(FALSE, 2), TRUE);
+    EXPECT_EQ(buffer_lines(), sorted);
+    ASSERT_EQ(UNDO(FALSE, 1), TRUE);
+    EXPECT_EQ(buffer_lines(), text);
     check_line_ring();
     check_positions();
 }

@@ -751,7 +751,9 @@ namespace {
 
 // The text every match must hold, when every match lies inside one line: the longest run of
 // single literal characters of a pattern none of whose elements reads a line end. A line
-// without it holds no match, so a forward scan passes over it whole.
+// without it holds no match, so a scan passes over it whole. In a UTF-8 locale the run is of
+// ASCII characters only: those fold alike in every locale, and the marks a character may carry
+// are allowed for when a line is looked at.
 struct NeededText
 {
     unsigned char text[NPAT];
@@ -783,7 +785,9 @@ void find_needed_text(NeededText& need, const MC* mc)
             default:
                 return;
         }
-        run = mc->mc_type == LITCHAR ? run + 1 : 0;
+        const bool literal =
+            mc->mc_type == LITCHAR && (!utf8::active || (mc->u.lchar >= 0 && mc->u.lchar < 0x80));
+        run = literal ? run + 1 : 0;
         if (run > best) {
             best = run;
             best_at = static_cast<int>(mc - first) - run + 1;
@@ -797,6 +801,11 @@ void find_needed_text(NeededText& need, const MC* mc)
     need.usable = plain_finder_setup(need.finder, need.text, mx.ct);
 }
 
+bool may_hold_needed_text(const NeededText& need, const LINE* lp)
+{
+    return utf8::active ? in_line_marked(need.finder, lp) : plain_in_line(need.finder, lp);
+}
+
 }  // namespace
 
 int MCSCANNER(int direct, int beg_or_end, int repeats)
@@ -806,7 +815,7 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
     start_context(mcptr);
     LINE* const header = mx.header;
     LINE* const firstline = header->l_fp;
-    const MC* reader = first_reader(mcptr);
+    const MC* reader = quick_scans ? first_reader(mcptr) : nullptr;
     if (reader != nullptr)
         for (int c = 0; c < 256; ++c)
             mx.accept[c] = utf8::active && c >= 0x80 ? may_begin_above_ascii(reader, c)
@@ -819,10 +828,8 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
     int curoff = curwp->w_doto;
     static NeededText need;
     need.usable = false;
-    // In a UTF-8 locale the matcher reads characters (a letter with its combining marks, case
-    // partners of any script), which a search for bytes would not always find.
-    if (direct == FORWARD && !utf8::active)
-        find_needed_text(need, mcptr);
+    if (quick_scans)
+        find_needed_text(need, mcpat);
     const LINE* looked_at = nullptr;  // the line last checked for the needed text
     for (;;) {
         // The boundary: forward, the end of the last line (or the header); backward, the start
@@ -837,11 +844,18 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
             longop_countdown = 100;
             LONGOP(TRUE);
         }
-        if (direct == FORWARD && need.usable && curline != looked_at) {
+        if (need.usable && curline != looked_at) {
             looked_at = curline;
-            if (!plain_in_line(need.finder, curline)) {
-                curline = curline->l_fp;
-                curoff = 0;
+            if (!may_hold_needed_text(need, curline)) {
+                if (direct == FORWARD) {
+                    curline = curline->l_fp;
+                    curoff = 0;
+                } else {
+                    if (curline == firstline)
+                        return FALSE;
+                    curline = curline->l_bp;
+                    curoff = curline->l_used;
+                }
                 continue;
             }
         }
@@ -855,6 +869,10 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
                 if (curoff < len && !mx.accept[text[curoff]]) {
                     int o = curoff + 1;
                     while (o < len && !mx.accept[text[o]]) ++o;
+                    // A byte inside a character (a mark, a later byte) is no start: the
+                    // character holding it began with a byte passed over.
+                    if (inside_char(curline, o))
+                        o = utf8::next(curline->l_text, len, utf8::start(curline->l_text, len, o));
                     skipped = o - curoff;
                     curoff = o;
                 } else if (curoff == len && !mx.accept['\r']) {
@@ -866,6 +884,12 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
                 if (curoff > 0 && !mx.accept[text[curoff - 1]]) {
                     int o = curoff - 1;
                     while (o > 0 && !mx.accept[text[o - 1]]) --o;
+                    // The byte found may begin a character that ends further on: the scan
+                    // goes on from that end (the character is read whole, marks and all).
+                    if (inside_char(curline, o)) {
+                        o = utf8::next(curline->l_text, len, utf8::start(curline->l_text, len, o));
+                        o = o < curoff ? o : curoff;
+                    }
                     skipped = curoff - o;
                     curoff = o;
                 } else if (curoff == 0 && !mx.accept['\r']) {

@@ -273,7 +273,7 @@ int SCANNER(int direct, int beg_or_end, int repeats)
     int curoff = curwp->w_doto;
     int jump = patlenadd;
     PlainFinder finder;
-    const bool quick = direct == FORWARD && plain_finder_setup(finder, patptr, ct);
+    const bool quick = quick_scans && direct == FORWARD && plain_finder_setup(finder, patptr, ct);
     for (;;) {
         LINE* scanline = curline;
         int scanoff = curoff;

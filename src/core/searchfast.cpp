@@ -9,6 +9,10 @@
 
 #include "shell.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace search_detail {
 
 namespace {
@@ -26,6 +30,11 @@ template <typename Lanes>
 unsigned lane_bits(const Lanes& hit)
 {
     static_assert(sizeof(Lanes) == 16);
+#if defined(__SSE2__)
+    __m128i v;
+    std::memcpy(&v, &hit, sizeof(v));
+    return static_cast<unsigned>(_mm_movemask_epi8(v));
+#else
     std::uint64_t words[2];
     std::memcpy(words, &hit, sizeof(words));
     auto gather = [](std::uint64_t w) {
@@ -33,6 +42,7 @@ unsigned lane_bits(const Lanes& hit)
                                      56);
     };
     return gather(words[0]) | gather(words[1]) << 8;
+#endif
 }
 
 // The candidates among the sixteen starts from text: their first and last characters fit.
@@ -134,6 +144,11 @@ bool plain_finder_setup(PlainFinder& f, const unsigned char* pat, const CaseTabl
     f.first[1] = partner_or_self(pat[0]);
     f.last[0] = pat[len - 1];
     f.last[1] = partner_or_self(pat[len - 1]);
+    std::memset(f.carries, 0, sizeof(f.carries));
+    for (std::size_t j = 0; j + 1 < len; ++j)
+        for (int c = 0; c < 256; ++c)
+            if (ct.fold[c] == ct.fold[pat[j]])
+                f.carries[c] = true;
     for (int i = 0; i < 16; ++i) {
         f.first0[i] = f.first[0];
         f.first1[i] = f.first[1];
@@ -146,6 +161,59 @@ bool plain_finder_setup(PlainFinder& f, const unsigned char* pat, const CaseTabl
 bool plain_in_line(const PlainFinder& f, const LINE* lp)
 {
     return find_in_line(f, reinterpret_cast<const unsigned char*>(lp->l_text), 0, lp->l_used) >= 0;
+}
+
+namespace {
+
+// Whether a byte that may begin a combining mark (0xCC or above) follows a character of the
+// pattern but its last.
+bool mark_after_pattern_char(const PlainFinder& f, const unsigned char* text, int len)
+{
+    int i = 1;
+    if constexpr (std::endian::native == std::endian::little) {
+        const Bytes lowest = Bytes{} + 0xCB;
+        for (; i + 16 <= len; i += 16) {
+            Bytes a;
+            std::memcpy(&a, text + i, sizeof(a));
+            for (unsigned bits = lane_bits(a > lowest); bits != 0; bits &= bits - 1)
+                if (f.carries[text[i - 1 + std::countr_zero(bits)]])
+                    return true;
+        }
+    }
+    for (; i < len; ++i)
+        if (text[i] >= 0xCC && f.carries[text[i - 1]])
+            return true;
+    return false;
+}
+
+// The pattern with any bytes above ASCII allowed between its characters.
+bool found_with_marks(const PlainFinder& f, const unsigned char* text, int len)
+{
+    for (int start = 0; start < len; ++start) {
+        if (f.fold[text[start]] != f.fold[f.pat[0]])
+            continue;
+        int at = start + 1;
+        int j = 1;
+        for (; j < f.len; ++j, ++at) {
+            while (at < len && text[at] >= 0x80) ++at;
+            if (at == len || f.fold[text[at]] != f.fold[f.pat[j]])
+                break;
+        }
+        if (j == f.len)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool in_line_marked(const PlainFinder& f, const LINE* lp)
+{
+    const auto* text = reinterpret_cast<const unsigned char*>(lp->l_text);
+    const int len = lp->l_used;
+    if (find_in_line(f, text, 0, len) >= 0)
+        return true;
+    return f.len > 1 && mark_after_pattern_char(f, text, len) && found_with_marks(f, text, len);
 }
 
 bool plain_find_forward(const PlainFinder& f, LINE*& lp, int& off, const LINE* header)

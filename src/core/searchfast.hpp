@@ -21,13 +21,22 @@ struct PlainFinder
     unsigned char last[2];      // and end with
     Bytes first0, first1;       // each of them in all sixteen lanes
     Bytes last0, last1;
+    bool carries[256];  // bytes of a character of the pattern but its last (see in_line_marked)
 };
+
+// Off only in the checks that compare the quick scans with the character-by-character ones.
+inline bool quick_scans = true;
 
 // Prepares f for pat under ct; false when the quick scan is not the same as the jump-table one.
 bool plain_finder_setup(PlainFinder& f, const unsigned char* pat, const CaseTables& ct);
 
 // Whether the pattern occurs anywhere in the line's text.
 bool plain_in_line(const PlainFinder& f, const LINE* lp);
+
+// In a UTF-8 locale a character is read with the combining marks after it, so an ASCII
+// pattern may match where marks stand between its characters. Whether the line may hold such a
+// match: true for every line that holds one (and for a few more).
+bool in_line_marked(const PlainFinder& f, const LINE* lp);
 
 // Moves (lp, off) to the start of the first match at or after it; false at the end of the buffer
 // (the header line) with no match.

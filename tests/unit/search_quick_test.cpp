@@ -1,0 +1,230 @@
+// The quick scans of searching (lines passed over for lacking the text every match needs,
+// vector candidate finders, starts skipped by the first character) against the scans with all
+// of them off: on random texts of ASCII and accented letters, wide characters, combining marks
+// and stray bytes, random plain and pattern searches in both locales, both case modes and both
+// directions give the same result, match, groups and dot.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "editor_fixture.hpp"
+#include "globals.hpp"
+#include "search.hpp"
+#include "searchfast.hpp"
+#include "utf8.hpp"
+
+namespace {
+
+// Pieces of the texts. "e" and "d" with a combining acute put marks between the characters of
+// a literal run; A9 alone is a stray byte (and the second byte of e-acute); a carriage return
+// inside a line is the same character as a line end to a pattern.
+const char* const text_pieces[] = {
+    "n",
+    "e",
+    "d",
+    "l",
+    "N",
+    "E",
+    "D",
+    "L",
+    "4",
+    " ",
+    "\xC3\xA9",
+    "\xC3\x89",
+    "\xE6\x97\xA5",
+    "\xCC\x81",
+    "e\xCC\x81",
+    "d\xCC\x81",
+    "\xA9",
+    "\xFF",
+    "\r",
+};
+
+// Pieces of patterns: literals of both cases and scripts, elements and closures.
+const char* const pattern_pieces[] = {
+    "n",        "e",    "d",        "l",        "N",
+    "E",        "4",    "\xC3\xA9", "\xC3\x89", "\xE6\x97\xA5",
+    ".",        "[dl]", "[^n]",     "[a-z]",    "[\xC3\xA9x]",
+    "\xCC\x81", "\xA9", " ",
+};
+const char* const closures[] = {"", "", "", "*", "+", "?"};
+
+struct Outcome
+{
+    int status;
+    LINE* matchline;
+    int matchoff;
+    int matchlen;
+    std::string match;
+    std::string group;
+    LINE* dotp;
+    int doto;
+};
+
+Outcome run_hunt(bool quick, int dir, LINE* startp, int starto)
+{
+    search_detail::quick_scans = quick;
+    curwp->w_dotp = startp;
+    curwp->w_doto = starto;
+    thisflag = 0;
+    Outcome o{};
+    o.status = dir == FORWARD ? FORWHUNT(FALSE, 1) : BACKHUNT(FALSE, 1);
+    search_detail::quick_scans = true;
+    o.matchline = matchline;
+    o.matchoff = matchoff;
+    o.matchlen = matchlen;
+    o.match = patmatch != nullptr ? patmatch : "";
+    o.group = grpmatch[1] != nullptr ? grpmatch[1] : "";
+    o.dotp = curwp->w_dotp;
+    o.doto = curwp->w_doto;
+    return o;
+}
+
+class SearchQuickTest : public ::testing::TestWithParam<const char*>
+{
+   protected:
+    void SetUp() override
+    {
+        ASSERT_NE(std::setlocale(LC_ALL, GetParam()), nullptr);
+        start_editor();
+    }
+    void TearDown() override
+    {
+        search_detail::quick_scans = true;
+        std::setlocale(LC_ALL, "C");
+    }
+};
+
+TEST_P(SearchQuickTest, QuickScansFindWhatTheFullScansFind)
+{
+    std::mt19937 random(4242);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    int found = 0;
+    for (int round = 0; round < 3000; ++round) {
+        // Several lines, so that some lack the needed text and are passed over.
+        std::vector<std::string> lines(1 + pick(6));
+        for (std::string& line : lines)
+            for (std::size_t n = pick(14); n > 0; --n) {
+                const char* piece = text_pieces[pick(std::size(text_pieces))];
+                line += piece;
+            }
+        // Now and then the needed text of a plain-looking pattern, so that matches are common.
+        if (pick(3) == 0)
+            lines[pick(lines.size())] += pick(2) == 0 ? "ne\xCC\x81"
+                                                        "dle4"
+                                                      : "Nd\xCC\x81le";
+
+        const bool magic = pick(4) != 0;
+        std::string pattern;
+        if (magic && pick(5) == 0)
+            pattern += '^';
+        bool grouped = false;
+        for (std::size_t n = 1 + pick(5); n > 0; --n) {
+            const bool group = magic && !grouped && pick(6) == 0;
+            if (group)
+                pattern += "\\(";
+            pattern += pattern_pieces[pick(std::size(pattern_pieces))];
+            if (magic)
+                pattern += closures[pick(std::size(closures))];
+            // A run of literals gives the scan a needed text to look for.
+            if (pick(2) == 0)
+                pattern += pick(2) == 0 ? "dle" : "NE";
+            if (group) {
+                pattern += "\\)";
+                grouped = true;
+            }
+        }
+        if (magic && pick(5) == 0)
+            pattern += '$';
+        if (!magic && pick(8) == 0)
+            pattern.insert(pick(pattern.size() + 1), "\r");
+
+        const bool exact = pick(2) == 0;
+        const int dir = pick(2) == 0 ? FORWARD : REVERSE;
+        set_text(lines);
+        curbp->b_mode = (magic ? MODE_MAGIC : 0) | (exact ? MODE_EXACT : 0);
+        SETSEARCH(pattern.c_str());
+        const int start_line = static_cast<int>(pick(lines.size() + 1));
+        LINE* startp =
+            start_line == static_cast<int>(lines.size()) ? curbp->b_linep : nth_line(start_line);
+        const int starto =
+            startp == curbp->b_linep ? 0 : static_cast<int>(pick(llength(startp) + 1));
+
+        const Outcome full = run_hunt(false, dir, startp, starto);
+        const Outcome quick = run_hunt(true, dir, startp, starto);
+        std::string text;
+        for (const std::string& line : lines) text += line + "|";
+        SCOPED_TRACE("round " + std::to_string(round) + " pattern \"" + pattern + "\" text \"" +
+                     text + "\"" + (exact ? " exact" : " folded") +
+                     (dir == FORWARD ? " forward" : " backward"));
+        ASSERT_EQ(quick.status, full.status);
+        if (full.status != TRUE)
+            continue;
+        ++found;
+        EXPECT_EQ(quick.matchline, full.matchline);
+        EXPECT_EQ(quick.matchoff, full.matchoff);
+        EXPECT_EQ(quick.matchlen, full.matchlen);
+        EXPECT_EQ(quick.match, full.match);
+        EXPECT_EQ(quick.group, full.group);
+        EXPECT_EQ(quick.dotp, full.dotp);
+        EXPECT_EQ(quick.doto, full.doto);
+    }
+    // Enough of the rounds end in a match for the comparison to mean something.
+    EXPECT_GT(found, 150);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, SearchQuickTest, ::testing::Values("C", "C.UTF-8"), [](const auto& info) {
+        return std::string(info.param[0] == 'C' && info.param[1] == '\0' ? "C" : "Utf8");
+    });
+
+// Marks between the characters of the needed text: a UTF-8 scan reads a letter with its marks
+// as that letter, so these lines hold a match though their bytes do not hold the text.
+TEST(SearchQuickMarks, MarkedCharactersStillMatchTheNeededText)
+{
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    start_editor();
+    ASSERT_TRUE(utf8::active);
+    struct Case
+    {
+        const char* line;
+        const char* pattern;
+        int modes;
+        int dir;
+        int off;  // -1: no match
+        int len;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"xx ned\xCC\x81le42", "ne+dle[0-9]+", MODE_MAGIC, FORWARD, 3, 9},
+        {"xx ned\xCC\x81le42", "ne+dle[0-9]+", MODE_MAGIC, REVERSE, 3, 9},
+        {"xx NEED\xCC\x81\xCC\x81LE4", "ne+dle[0-9]+", MODE_MAGIC, FORWARD, 3, 11},
+        {"xx ned\xCC\x81le42", "ne+dle[0-9]+", MODE_MAGIC | MODE_EXACT, FORWARD, 3, 9},
+        {"xx NED\xCC\x81LE42", "ne+dle[0-9]+", MODE_MAGIC | MODE_EXACT, FORWARD, -1, 0},
+        {"d\xC3\xA9le1 dle1", "dle[0-9]", MODE_MAGIC, FORWARD, 7, 4},
+        {"dl\xCC\x81" "e1", "^dle[0-9]", MODE_MAGIC, REVERSE, 0, 6},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " / " + c.pattern);
+        // The match is on the middle line; the lines around it lack the text.
+        set_text({"nothing here", c.line, "nor here"});
+        curbp->b_mode = c.modes;
+        SETSEARCH(c.pattern);
+        curwp->w_dotp = c.dir == FORWARD ? nth_line(0) : nth_line(2);
+        curwp->w_doto = 0;
+        int status = c.dir == FORWARD ? FORWHUNT(FALSE, 1) : BACKHUNT(FALSE, 1);
+        ASSERT_EQ(status == TRUE, c.off >= 0);
+        if (c.off < 0)
+            continue;
+        EXPECT_EQ(matchline, nth_line(1));
+        EXPECT_EQ(matchoff, c.off);
+        EXPECT_EQ(std::string(patmatch), std::string(c.line).substr(c.off, c.len));
+    }
+    std::setlocale(LC_ALL, "C");
+}
+
+}  // namespace

@@ -17,6 +17,14 @@ namespace search_detail {
 
 namespace {
 
+// b in all sixteen lanes.
+Bytes splat(int b)
+{
+    Bytes lanes;
+    for (int i = 0; i < 16; ++i) lanes[i] = static_cast<unsigned char>(b);
+    return lanes;
+}
+
 bool matches_at(const PlainFinder& f, const unsigned char* text)
 {
     for (int j = 0; j < f.len; ++j)
@@ -149,6 +157,28 @@ bool plain_finder_setup(PlainFinder& f, const unsigned char* pat, const CaseTabl
         for (int c = 0; c < 256; ++c)
             if (ct.fold[c] == ct.fold[pat[j]])
                 f.carries[c] = true;
+    f.carry_pairs = 0;
+    bool paired[256] = {};
+    for (int c = 0; c < 256 && f.carry_pairs >= 0; ++c) {
+        if (!f.carries[c] || paired[c])
+            continue;
+        const int partner = c ^ 0x20;
+        const bool letter_pair = ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') && f.carries[partner];
+        if (f.carry_pairs == 4) {
+            f.carry_pairs = -1;
+            break;
+        }
+        f.carry_mask[f.carry_pairs] = splat(letter_pair ? 0x20 : 0);
+        f.carry_value[f.carry_pairs] = splat(letter_pair ? c | 0x20 : c);
+        ++f.carry_pairs;
+        paired[c] = true;
+        if (letter_pair)
+            paired[partner] = true;
+    }
+    for (int k = f.carry_pairs; k > 0 && k < 4; ++k) {
+        f.carry_mask[k] = f.carry_mask[0];
+        f.carry_value[k] = f.carry_value[0];
+    }
     for (int i = 0; i < 16; ++i) {
         f.first0[i] = f.first[0];
         f.first1[i] = f.first[1];
@@ -169,18 +199,37 @@ namespace {
 // pattern but its last.
 bool mark_after_pattern_char(const PlainFinder& f, const unsigned char* text, int len)
 {
-    int i = 1;
     if constexpr (std::endian::native == std::endian::little) {
-        const Bytes lowest = Bytes{} + 0xCB;
-        for (; i + 16 <= len; i += 16) {
-            Bytes a;
-            std::memcpy(&a, text + i, sizeof(a));
-            for (unsigned bits = lane_bits(a > lowest); bits != 0; bits &= bits - 1)
-                if (f.carries[text[i - 1 + std::countr_zero(bits)]])
+        if (len >= 17) {
+            const Bytes lowest = splat(0xCB);
+            // Whether the sixteen bytes from at hold such a byte.
+            auto block = [&](int at) {
+                Bytes a;
+                std::memcpy(&a, text + at, sizeof(a));
+                auto marks = a > lowest;
+                if (f.carry_pairs >= 0) {
+                    // The bytes before them are compared sixteen at a time too.
+                    Bytes before;
+                    std::memcpy(&before, text + at - 1, sizeof(before));
+                    auto carried = marks & 0;
+                    for (int k = 0; k < f.carry_pairs; ++k)
+                        carried |= (before | f.carry_mask[k]) == f.carry_value[k];
+                    return lane_bits(marks & carried) != 0;
+                }
+                for (unsigned bits = lane_bits(marks); bits != 0; bits &= bits - 1)
+                    if (f.carries[text[at - 1 + std::countr_zero(bits)]])
+                        return true;
+                return false;
+            };
+            int i = 1;
+            for (; i + 16 <= len; i += 16)
+                if (block(i))
                     return true;
+            // The rest: one block that ends at the end, looking again at a few bytes.
+            return i < len && block(len - 16);
         }
     }
-    for (; i < len; ++i)
+    for (int i = 1; i < len; ++i)
         if (text[i] >= 0xCC && f.carries[text[i - 1]])
             return true;
     return false;
@@ -211,6 +260,36 @@ bool in_line_marked(const PlainFinder& f, const LINE* lp)
 {
     const auto* text = reinterpret_cast<const unsigned char*>(lp->l_text);
     const int len = lp->l_used;
+    const int last_start = len - f.len;
+    if (std::endian::native == std::endian::little && f.len > 1 && f.carry_pairs >= 0 &&
+        last_start >= 15) {
+        // One pass for both: the candidates of each block of starts, and the bytes after them
+        // that may begin a mark after a character of the pattern.
+        const Bytes lowest = splat(0xCB);
+        decltype(splat(0) > lowest) seen = {};
+        for (int i = 0; i <= last_start; i += 16) {
+            const int base = i <= last_start - 15 ? i : last_start - 15;
+            Bytes a, b, after;
+            std::memcpy(&a, text + base, sizeof(a));
+            std::memcpy(&b, text + base + f.len - 1, sizeof(b));
+            std::memcpy(&after, text + base + 1, sizeof(after));
+            // Unused pairs repeat the first: no count to test.
+            auto carried = ((a | f.carry_mask[0]) == f.carry_value[0]) |
+                           ((a | f.carry_mask[1]) == f.carry_value[1]) |
+                           ((a | f.carry_mask[2]) == f.carry_value[2]) |
+                           ((a | f.carry_mask[3]) == f.carry_value[3]);
+            seen |= carried & (after > lowest);
+            auto hit = ((a == f.first0) | (a == f.first1)) & ((b == f.last0) | (b == f.last1));
+            for (unsigned bits = lane_bits(hit) & (0xFFFFu << (i - base)); bits != 0;
+                 bits &= bits - 1)
+                if (matches_at(f, text + base + std::countr_zero(bits)))
+                    return true;
+        }
+        bool marked = lane_bits(seen) != 0;
+        for (int p = last_start + 2; p < len && !marked; ++p)
+            marked = text[p] >= 0xCC && f.carries[text[p - 1]];
+        return marked && found_with_marks(f, text, len);
+    }
     if (find_in_line(f, text, 0, len) >= 0)
         return true;
     return f.len > 1 && mark_after_pattern_char(f, text, len) && found_with_marks(f, text, len);

@@ -208,22 +208,28 @@ TEST(SearchQuickMarks, MarkedCharactersStillMatchTheNeededText)
         {"dl\xCC\x81" "e1", "^dle[0-9]", MODE_MAGIC, REVERSE, 0, 6},
     };
     // clang-format on
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.line) + " / " + c.pattern);
-        // The match is on the middle line; the lines around it lack the text.
-        set_text({"nothing here", c.line, "nor here"});
-        curbp->b_mode = c.modes;
-        SETSEARCH(c.pattern);
-        curwp->w_dotp = c.dir == FORWARD ? nth_line(0) : nth_line(2);
-        curwp->w_doto = 0;
-        int status = c.dir == FORWARD ? FORWHUNT(FALSE, 1) : BACKHUNT(FALSE, 1);
-        ASSERT_EQ(status == TRUE, c.off >= 0);
-        if (c.off < 0)
-            continue;
-        EXPECT_EQ(matchline, nth_line(1));
-        EXPECT_EQ(matchoff, c.off);
-        EXPECT_EQ(std::string(patmatch), std::string(c.line).substr(c.off, c.len));
-    }
+    for (const Case& c : cases)
+        // Short lines and long ones (the scans take lines of more than sixteen bytes in blocks).
+        for (int pad : {0, 21}) {
+            if (pad > 0 && c.pattern[0] == '^')
+                continue;
+            const std::string line = std::string(static_cast<std::size_t>(pad), ' ') + c.line;
+            SCOPED_TRACE(line + " / " + c.pattern);
+            // The match is on the middle line; the lines around it lack the text.
+            set_text({"nothing here", line, "nor here"});
+            curbp->b_mode = c.modes;
+            SETSEARCH(c.pattern);
+            curwp->w_dotp = c.dir == FORWARD ? nth_line(0) : nth_line(2);
+            curwp->w_doto = 0;
+            int status = c.dir == FORWARD ? FORWHUNT(FALSE, 1) : BACKHUNT(FALSE, 1);
+            ASSERT_EQ(status == TRUE, c.off >= 0);
+            if (c.off < 0)
+                continue;
+            EXPECT_EQ(matchline, nth_line(1));
+            EXPECT_EQ(matchoff, c.off + pad);
+            EXPECT_EQ(std::string(patmatch), line.substr(static_cast<std::size_t>(c.off + pad),
+                                                         static_cast<std::size_t>(c.len)));
+        }
     std::setlocale(LC_ALL, "C");
 }
 

@@ -107,12 +107,64 @@ int column_step(const LINE* lp, int off, int col, int* next)
     return col + utf8::cells_and_next(lp->l_text, lp->l_used, off, next);
 }
 
+namespace {
+
+// column_step for the common characters of UTF-8 text, without a call: printable ASCII,
+// letters below U+0300, the wide CJK ideographs, kana and Hangul, each with any marks of the
+// combining diacritical block after it. -1 for anything else.
+int quick_column_step(const LINE* lp, int off, int col, int* next)
+{
+    const auto* t = reinterpret_cast<const unsigned char*>(lp->l_text);
+    const int len = lp->l_used;
+    const unsigned b = t[off];
+    auto later = [&](int at) { return at < len && (t[at] & 0xC0) == 0x80; };
+    int end = off + 1;
+    int width = 1;
+    if (b >= 0xC2 && b <= 0xCB && later(off + 1)) {  // U+0080 to U+02FF
+        end = off + 2;
+    } else if (b >= 0xE3 && b <= 0xED && later(off + 1) && later(off + 2)) {
+        const unsigned cp = (b & 0x0F) << 12 | (t[off + 1] & 0x3Fu) << 6 | (t[off + 2] & 0x3Fu);
+        if (!((cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0x3041 && cp <= 0x30FF) ||
+              (cp >= 0xAC00 && cp <= 0xD7A3)))
+            return -1;
+        end = off + 3;
+        width = 2;
+    } else if (b < 0x20 || b >= 0x7F) {
+        return -1;
+    }
+    // U+0300 to U+036F: CC 80 to CD AF.
+    while (end < len && t[end] >= 0xCC) {
+        if (!later(end + 1) || !(t[end] == 0xCC || (t[end] == 0xCD && t[end + 1] <= 0xAF)))
+            return -1;
+        end += 2;
+    }
+    *next = end;
+    return col + width;
+}
+
+}  // namespace
+
 int GETGOAL(LINE* lp)
 {
+    const int len = llength(lp);
     int col = 0;
-    for (int off = 0; off < llength(lp);) {
+    for (int off = 0; off < len;) {
+        // A run of printable ASCII (of any printable byte in a byte locale) is a byte a column:
+        // all of it but its last byte (which may carry marks) is passed at once.
+        const long room = static_cast<long>(curgoal) - col + 1;
+        const int most = room < len - off ? static_cast<int>(room) : len - off;
+        const int run =
+            most > 1 ? utf8::printable_ascii_run(lp->l_text + off, most, !utf8::active) : 0;
+        if (run > 1) {
+            if (run == room)
+                return off + run - 1;  // the character in the goal column
+            off += run - 1;
+            col += run - 1;
+        }
         int next = 0;
-        int newcol = column_step(lp, off, col, &next);
+        int newcol = utf8::active ? quick_column_step(lp, off, col, &next) : -1;
+        if (newcol < 0)
+            newcol = column_step(lp, off, col, &next);
         if (newcol > curgoal)
             return off;
         col = newcol;

@@ -3,6 +3,9 @@
 // that steps, measures or changes characters goes through these, so that none splits a sequence.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 namespace utf8 {
 
 // TRUE once start-up found a UTF-8 locale; never changed while the editor runs.
@@ -60,6 +63,8 @@ inline bool is_mark_code(char32_t cp)
         (cp >= 0x30A0 && cp <= 0x30FF) || (cp >= 0x4E00 && cp <= 0x9FFF) ||
         (cp >= 0xAC00 && cp <= 0xD7A3))
         return false;
+    if (cp <= 0x36F)
+        return true;  // the combining diacritical marks
     return mark_by_library(cp);
 }
 
@@ -117,6 +122,33 @@ inline int cells_and_next(const char* s, int len, int off, int* after)
     }
     *after = end;
     return n > 0 ? width_of(cp) : 1;
+}
+
+// How many of the bytes s[0..n) from the start are printable ASCII (0x20 to 0x7E), and with
+// high_too the bytes 0x80 to 0xFF as well: each of them is a character one column wide (high
+// bytes only in a byte locale), unless combining marks follow the last one. Eight bytes at a
+// time.
+inline int printable_ascii_run(const char* s, int n, bool high_too = false)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s + i, sizeof(w));
+        const std::uint64_t below_space = (w - ones * 0x20) & ~w & highs;
+        const std::uint64_t other = high_too ? w ^ (ones * 0x7F) : 0;
+        const std::uint64_t delete_byte = high_too ? (other - ones) & ~other & highs : 0;
+        const std::uint64_t above_tilde = high_too ? 0 : ((w + ones) | w) & highs;  // 0x7F and up
+        if ((below_space | delete_byte | above_tilde) != 0)
+            break;
+    }
+    for (; i < n; ++i) {
+        auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x20 || b == 0x7F || (b > 0x7F && !high_too))
+            break;
+    }
+    return i;
 }
 
 // Code point of the character at s[off] or -1 for a stray byte (the byte itself in a byte

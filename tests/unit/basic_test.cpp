@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
+#include <random>
+#include <string>
 
 #include "edit_support.hpp"
 
@@ -134,6 +137,50 @@ TEST_F(Basic, GoalColumnOfVerticalMotion)
         EXPECT_EQ(run(FORWLINE), TRUE);
         EXPECT_EQ(dot(), c.end);
     }
+}
+
+// The goal column of a line move is found a run of ASCII at a time: on random lines of ASCII,
+// tabs, control bytes, accented and wide letters, combining marks and stray bytes it lands where
+// a walk of one character at a time does, for every goal, in both locales.
+TEST(GoalColumn, LandsWhereACharacterWalkLands)
+{
+    const char* const pieces[] = {"a", "Z", " ", "~", "\t", "\x01", "\x7F", "\xC3\xA9",
+                                  "\xE6\x97\xA5", "\xCC\x81", "\xA9", "\xFF", "abcdefghijk",
+                                  // The edges of the ranges of letters, wide characters and marks,
+                                  // and characters just outside them.
+                                  "\xC2\x80", "\xCB\xBF", "\xCC\x80", "\xCD\xAF", "\xCD\xB0",
+                                  "\xE3\x81\x81", "\xE3\x81\x80", "\xED\x9E\xA3", "\xED\x9E\xA4",
+                                  "\xE4\xB8\x80", "\xE0\xA4\x85", "\xE3\x81", "\xED\xA0\x80",
+                                  "\xE1\xAA\xB0"};
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr);
+        start_editor(24, 80);
+        std::mt19937 random(99);
+        for (int round = 0; round < 600; ++round) {
+            std::string text;
+            for (int n = static_cast<int>(random() % 12); n > 0; --n)
+                text += pieces[random() % std::size(pieces)];
+            edit::fresh({text});
+            LINE* lp = lforw(curbp->b_linep);
+            for (int goal = 0; goal <= 60; ++goal) {
+                int expected = llength(lp);
+                for (int off = 0, col = 0; off < llength(lp);) {
+                    int next = 0;
+                    int after = column_step(lp, off, col, &next);
+                    if (after > goal) {
+                        expected = off;
+                        break;
+                    }
+                    col = after;
+                    off = next;
+                }
+                curgoal = goal;
+                ASSERT_EQ(GETGOAL(lp), expected)
+                    << locale << " goal " << goal << " line \"" << text << "\"";
+            }
+        }
+    }
+    std::setlocale(LC_ALL, "C");
 }
 
 TEST_F(Basic, GoalKeptAcrossARunOfLineMoves)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,22 @@ TEST_F(Utf8Test, TypedBytesContinueAStartedSequence)
     EXPECT_FALSE(utf8::continues(done.data(), 2, 0xA9));
 }
 
+// The ranges decided without asking the C library agree with it.
+TEST_F(Utf8Test, QuickMarkAndWidthRangesAgreeWithTheLibrary)
+{
+    for (char32_t cp = 0x20; cp < 0xA000; ++cp) {
+        if (cp == 0x7F || (cp >= 0x80 && cp < 0xA0) || (cp >= 0xD800 && cp <= 0xDFFF))
+            continue;
+        SCOPED_TRACE(static_cast<unsigned>(cp));
+        if (cp >= 0x300) {
+            ASSERT_EQ(utf8::is_mark_code(cp), utf8::mark_by_library(cp));
+        }
+        if (wcwidth(static_cast<wchar_t>(cp)) > 0) {
+            ASSERT_EQ(utf8::width_of(cp), utf8::width_by_library(cp));
+        }
+    }
+}
+
 TEST(Utf8ByteLocale, EveryByteIsACharacter)
 {
     std::setlocale(LC_ALL, "C");
@@ -146,6 +163,32 @@ TEST(Utf8ByteLocale, EveryByteIsACharacter)
     EXPECT_EQ(utf8::prev(text.data(), 2, 2), 1);
     EXPECT_EQ(utf8::start(text.data(), 2, 1), 1);
     EXPECT_FALSE(utf8::continues(text.data(), 1, 0xA9));
+}
+
+// The eight-at-a-time scan stops at the first byte that is not printable ASCII wherever it
+// stands in a word, and never reads past n.
+TEST(Utf8PrintableRun, StopsAtTheFirstOtherByte)
+{
+    // Printable edges and the bytes just outside them, control bytes, the tab and high bytes.
+    const unsigned char others[] = {0x00, 0x01, 0x09, 0x1F, 0x7F, 0x80, 0xCC, 0xFE, 0xFF};
+    std::string good;
+    for (int i = 0; i < 24; ++i) good += " ~a0"[i % 4];
+    for (int n = 0; n <= 24; ++n)
+        EXPECT_EQ(utf8::printable_ascii_run(good.data(), n), n) << "length " << n;
+    for (unsigned char other : others)
+        for (int at = 0; at < 24; ++at) {
+            std::string text = good;
+            text[static_cast<std::size_t>(at)] = static_cast<char>(other);
+            for (int n : {at, at + 1, 24}) {
+                SCOPED_TRACE("byte " + std::to_string(other) + " at " + std::to_string(at) +
+                             " of " + std::to_string(n));
+                EXPECT_EQ(utf8::printable_ascii_run(text.data(), n), at < n ? at : n);
+                // High bytes are one column in a byte locale: the run goes on over them.
+                const bool control = other < 0x20 || other == 0x7F;
+                EXPECT_EQ(utf8::printable_ascii_run(text.data(), n, true),
+                          control && at < n ? at : n);
+            }
+        }
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Search and replace speed on a generated buffer of 1,000,000 lines whose only match is on the
-// last line: plain, case-folding and pattern searches, and replace-all of a word found on every
-// tenth line, each against grep (and sed for the replacement) on the same file in the same run.
-// Prints the best of three runs of each side and the ratios; the goals are 1x grep -F, 4x
-// grep -E and 2x sed.
+// last line: plain, case-folding and pattern searches (and plain ones backward to the first
+// line), and replace-all of a word found on every tenth line, each against grep (and sed for the
+// replacement) on the same file in the same run. Prints the best of three runs of each side and
+// the ratios; the goals are 1x grep -F, 4x grep -E and 2x sed.
 #include <unistd.h>
 
 #include <chrono>
@@ -102,6 +102,25 @@ double time_hunt(const char* pattern, int modes)
     return best;
 }
 
+// Times one backward hunt from the end of the buffer for a pattern found on the first line only.
+double time_hunt_backward(const char* pattern, int modes)
+{
+    curbp->b_mode = modes;
+    SETSEARCH(pattern);
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        curwp->w_dotp = curbp->b_linep;
+        curwp->w_doto = 0;
+        auto start = Clock::now();
+        int status = BACKHUNT(FALSE, 1);
+        double took = seconds_since(start);
+        if (status != TRUE || lback(matchline) != curbp->b_linep)
+            std::fprintf(stderr, "backward search for %s did not find the first line\n", pattern);
+        best = took < best ? took : best;
+    }
+    return best;
+}
+
 void report(const char* what, double ours, const char* tool, double theirs, double goal)
 {
     std::printf("%-28s %8.3f s   %-10s %8.3f s   ratio %5.2f (goal %.0fx)\n", what, ours, tool,
@@ -144,6 +163,15 @@ int main()
     double folded = time_hunt("NEEDLE42", 0);
     double grep_folded = time_command("grep -c -i -F NEEDLE42 " + path + " >/dev/null");
     report("case-folding search", folded, "grep -iF", grep_folded, 1);
+
+    // Backward from the end to the first line, against the same forward grep for scale.
+    double backward = time_hunt_backward("0000000 the", MODE_EXACT);
+    std::printf("%-28s %8.3f s   %-10s %8.3f s   ratio %5.2f (no goal)\n", "plain search backward",
+                backward, "grep -F", grep_plain, backward / grep_plain);
+    double folded_backward = time_hunt_backward("0000000 THE", 0);
+    std::printf("%-28s %8.3f s   %-10s %8.3f s   ratio %5.2f (no goal)\n",
+                "case-folding search backward", folded_backward, "grep -iF", grep_folded,
+                folded_backward / grep_folded);
 
     double magic = time_hunt("ne+dle[0-9]+", MODE_MAGIC);
     double grep_magic = time_command("grep -c -E 'ne+dle[0-9]+' " + path + " >/dev/null");

@@ -273,15 +273,24 @@ int SCANNER(int direct, int beg_or_end, int repeats)
     int curoff = curwp->w_doto;
     int jump = patlenadd;
     PlainFinder finder;
-    const bool quick = quick_scans && direct == FORWARD && plain_finder_setup(finder, patptr, ct);
+    // The quick finders take the pattern in its own order either way.
+    const bool quick =
+        quick_scans && plain_finder_setup(finder, reinterpret_cast<const unsigned char*>(pat), ct);
     for (;;) {
         LINE* scanline = curline;
         int scanoff = curoff;
-        if (quick) {
+        if (quick && direct == FORWARD) {
             if (!plain_find_forward(finder, curline, curoff, header))
                 return FALSE;
             scanline = curline;
             scanoff = curoff + finder.len;
+        } else if (quick) {
+            // Backward the scan ends at the match's end and the compare runs to its start.
+            if (!plain_find_backward(finder, curline, curoff, header))
+                return FALSE;
+            scanline = curline;
+            scanoff = curoff;
+            curoff += finder.len;
         } else {
             if (fbound(jump, curline, curoff, direct, header))
                 return FALSE;

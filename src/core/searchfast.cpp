@@ -100,6 +100,28 @@ int find_in_line(const PlainFinder& f, const unsigned char* text, int from, int 
     return -1;
 }
 
+// The last start at or before last where the pattern matches (the text holds the pattern's
+// length from there on); -1 if none.
+int find_in_line_backward(const PlainFinder& f, const unsigned char* text, int last)
+{
+    int i = last;  // the last start not yet looked at
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i >= 15; i -= 16) {
+            const int base = i - 15;
+            for (unsigned bits = candidates(f, text + base); bits != 0;) {
+                const int lane = 31 - std::countl_zero(bits);
+                if (matches_at(f, text + base + lane))
+                    return base + lane;
+                bits &= ~(1u << lane);
+            }
+        }
+    }
+    for (; i >= 0; --i)
+        if ((text[i] == f.first[0] || text[i] == f.first[1]) && matches_at(f, text + i))
+            return i;
+    return -1;
+}
+
 // Whether the quick scan gives the jump-table scan's result for pat under ct.
 bool quick_scan_agrees(const unsigned char* pat, int len, const CaseTables& ct)
 {
@@ -313,6 +335,29 @@ bool plain_find_forward(const PlainFinder& f, LINE*& lp, int& off, const LINE* h
             LONGOP(TRUE);
     }
     return false;
+}
+
+bool plain_find_backward(const PlainFinder& f, LINE*& lp, int& off, const LINE* header)
+{
+    unsigned lines = 0;
+    int last = off - f.len;
+    for (;;) {
+        if (last >= 0) {
+            int at =
+                find_in_line_backward(f, reinterpret_cast<const unsigned char*>(lp->l_text), last);
+            if (at >= 0) {
+                off = at;
+                return true;
+            }
+        }
+        lp = lp->l_bp;
+        if (lp == header)
+            return false;
+        last = lp->l_used - f.len;
+        __builtin_prefetch(lp->l_bp);
+        if ((++lines & 0xFFF) == 0)
+            LONGOP(TRUE);
+    }
 }
 
 }  // namespace search_detail

@@ -1,4 +1,4 @@
-// The quick way to the next forward match of a plain pattern. Most searches are for a few
+// The quick way to the next match of a plain pattern, either way. Most searches are for a few
 // characters of one line: then every line can be scanned on its own, sixteen positions at a time
 // for the two ends of the pattern, and the result is the leftmost match, as the jump-table scan
 // finds it. Patterns for which the two could differ (a line end in the pattern, or case tables
@@ -45,5 +45,9 @@ bool in_line_marked(const PlainFinder& f, const LINE* lp);
 // Moves (lp, off) to the start of the first match at or after it; false at the end of the buffer
 // (the header line) with no match.
 bool plain_find_forward(const PlainFinder& f, LINE*& lp, int& off, const LINE* header);
+
+// Moves (lp, off) to the start of the last match that ends at or before it; false at the start
+// of the buffer with no match.
+bool plain_find_backward(const PlainFinder& f, LINE*& lp, int& off, const LINE* header);
 
 }  // namespace search_detail

@@ -449,9 +449,9 @@ int pattern_char(const char*& p)
     return static_cast<int>(cp);
 }
 
-// make_class in a UTF-8 locale: members are characters; those above 255 are kept as ranges
-// after the bit map.
-bool make_class_chars(const char** ppatptr, MC* mcptr)
+// Adds one class to mcptr from the text after "[" (CCLMAKE); *ppatptr ends on the "]". Members
+// are characters (bytes in a byte locale); those above 255 are kept as ranges after the bit map.
+bool make_class(const char** ppatptr, MC* mcptr)
 {
     const char* p = *ppatptr + 1;
     std::size_t most = std::strlen(p) + 1;  // ranges never outnumber the bytes
@@ -521,70 +521,6 @@ bool make_class_chars(const char** ppatptr, MC* mcptr)
     std::memcpy(map + BMAPSIZE, &extras, sizeof(extras));
     mcptr->u.cclmap = map;
     *ppatptr = p;
-    return true;
-}
-
-// Adds one class to mcptr from the text after "[" (CCLMAKE); *ppatptr ends on the "]".
-bool make_class(const char** ppatptr, MC* mcptr)
-{
-    if (utf8::active)
-        return make_class_chars(ppatptr, mcptr);
-    auto* map = static_cast<EBITMAP>(std::calloc(BMAPSIZE, 1));
-    if (map == nullptr) {
-        MLABORT("%Out of memory");
-        return false;
-    }
-    const auto* p = reinterpret_cast<const unsigned char*>(*ppatptr) + 1;
-    mcptr->mc_type = CCL;
-    if (*p == '^') {
-        mcptr->mc_type = NCCL;
-        ++p;
-    }
-    if (*p == ']') {
-        std::free(map);
-        mcptr->mc_type = MCNIL;
-        mlwrite("%%No characters in character class");
-        return false;
-    }
-    const unsigned char* start = p;
-    int previous = -1;  // the last single character added, the low end of a possible range
-    while (*p != '\0' && *p != ']') {
-        if (*p == '\\') {
-            if (p[1] == '\0') {
-                p += 1;
-                break;
-            }
-            previous = *++p;
-            set_bit(map, previous);
-        } else if (*p == '-' && p != start && previous >= 0 && p[1] != ']' && p[1] != '\0') {
-            int high = p[1];
-            const unsigned char* last = p + 1;
-            if (high == '\\' && p[2] != '\0') {
-                high = p[2];
-                last = p + 2;
-            }
-            if (high >= previous) {
-                for (int c = previous; c <= high; ++c) set_bit(map, c);
-                p = last;
-                previous = -1;
-            } else {
-                set_bit(map, '-');
-                previous = '-';
-            }
-        } else {
-            previous = *p;
-            set_bit(map, previous);
-        }
-        ++p;
-    }
-    if (*p != ']') {
-        std::free(map);
-        mcptr->mc_type = MCNIL;
-        mlwrite("%%Character class not ended");
-        return false;
-    }
-    mcptr->u.cclmap = map;
-    *ppatptr = reinterpret_cast<const char*>(p);
     return true;
 }
 

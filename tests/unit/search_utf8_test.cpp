@@ -172,6 +172,29 @@ TEST(SearchCLocale, UtfPatternsCompareBytes)
     curwp->w_doto = 0;
     ASSERT_EQ(FORWHUNT(FALSE, 1), TRUE);
     EXPECT_EQ(matchoff, 1);  // every byte is a character here
+
+    // Classes hold bytes: the two bytes of an encoded letter are two members, ranges run over
+    // byte values.
+    struct ClassCase
+    {
+        const char* pattern;
+        int off;
+        int len;
+    };
+    const ClassCase classes[] = {
+        {"[\xC3\xA9]", 0, 1}, {"[\xC3\xA9]+", 0, 2}, {"[\x80-\xFF]+", 0, 2},
+        {"[^\xC3]", 1, 1},    {"t[\xC3\\]]", 2, 2},
+    };
+    curbp->b_mode = MODE_MAGIC;
+    for (const ClassCase& c : classes) {
+        SCOPED_TRACE(c.pattern);
+        SETSEARCH(c.pattern);
+        curwp->w_dotp = nth_line(0);
+        curwp->w_doto = 0;
+        ASSERT_EQ(FORWHUNT(FALSE, 1), TRUE);
+        EXPECT_EQ(matchoff, c.off);
+        EXPECT_EQ(matchlen, c.len);
+    }
 }
 
 }  // namespace

@@ -88,6 +88,26 @@ void set_cell(VIDEO* vp, int ncol, int col, std::string_view bytes, int width)
     for (int i = 1; i < width; ++i) put(vp, col + i, {});
 }
 
+void set_ascii_cells(VIDEO* vp, int ncol, int col, const char* s, int n)
+{
+    if (n <= 0)
+        return;
+    if (vp->v_cells != nullptr) {
+        // Only a wide character that either end of the run cuts is broken.
+        const int last = col + n - 1;
+        if (vp->v_text[col] == CELL_REST)
+            break_wide(vp, ncol, col);
+        if (last + 1 < ncol && vp->v_text[last + 1] == CELL_REST)
+            break_wide(vp, ncol, last);
+        for (int i = 0; i < n; ++i) {
+            char* cell = slot(vp, col + i);
+            std::memset(cell, 0, CELL_BYTES);
+            cell[0] = s[i];
+        }
+    }
+    std::memcpy(vp->v_text + col, s, static_cast<std::size_t>(n));
+}
+
 void blank_cells(VIDEO* vp, int ncol, int from, int to)
 {
     if (to <= from)

@@ -64,6 +64,9 @@ inline void set_cell(VIDEO* vp, int ncol, int col, char c)
     vp->v_text[col] = c;
     slot[0] = c;
 }
+// Puts the n printable ASCII bytes s at cells col.. of a row of ncol cells (col >= 0, col + n <=
+// ncol), one a cell, as that many set_cell calls would.
+void set_ascii_cells(VIDEO* vp, int ncol, int col, const char* s, int n);
 // Blanks cells [from, to).
 void blank_cells(VIDEO* vp, int ncol, int from, int to);
 

@@ -41,6 +41,20 @@ void put_line(LINE* lp)
             off = next;
         }
         for (bool cut = false; off < used && !cut;) {
+            // A run of printable ASCII goes in at once, but for a last byte that marks follow.
+            if (vtcol >= 0 && vtcol < term.t_ncol) {
+                const int room = std::min(used - off, term.t_ncol - vtcol);
+                int run = utf8::printable_ascii_run(lp->l_text + off, room);
+                if (run > 0 && off + run < used &&
+                    static_cast<unsigned char>(lp->l_text[off + run]) >= 0xCC)
+                    --run;
+                if (run > 1) {
+                    set_ascii_cells(vscreen[vtrow], term.t_ncol, vtcol, lp->l_text + off, run);
+                    vtcol += run;
+                    off += run;
+                    continue;
+                }
+            }
             cut = vtcol >= term.t_ncol;  // one more marks the cut with "$"
             auto b = static_cast<unsigned char>(lp->l_text[off]);
             if (b < 0x80 &&

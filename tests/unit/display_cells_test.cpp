@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,43 @@ TEST_F(CellsUtf8, AWriteOverHalfAWideCharacterBlanksTheOtherHalf)
     set_cell(vp, 20, 4, "日", 2);
     set_cell(vp, 20, 4, 'x');
     EXPECT_EQ(row_text(vp, 8), "    x   ");
+}
+
+// A run of ASCII put in at once leaves the row as putting its bytes one at a time does, over
+// rows of wide characters, marked letters and blanks, at every place.
+TEST_F(CellsUtf8, AnAsciiRunIsPutAsItsCharactersWouldBe)
+{
+    VIDEO* at_once = first_screen->s_virtual[0];
+    VIDEO* one_by_one = first_screen->s_virtual[1];
+    constexpr int ncol = 20;
+    std::mt19937 random(5);
+    for (int round = 0; round < 2000; ++round) {
+        blank_cells(at_once, ncol, 0, ncol);
+        for (int n = 0; n < 12; ++n) {
+            const int col = static_cast<int>(random() % ncol);
+            switch (random() % 3) {
+                case 0:
+                    set_cell(at_once, ncol, col, "\xE6\x97\xA5", 2);
+                    break;
+                case 1:
+                    set_cell(at_once, ncol, col, "e\xCC\x81");
+                    break;
+                default:
+                    set_cell(at_once, ncol, col, 'q');
+            }
+        }
+        const std::string before = save_cells(at_once, ncol);
+        restore_cells(one_by_one, ncol, before);
+        const int col = static_cast<int>(random() % ncol);
+        const int n = 1 + static_cast<int>(random() % static_cast<unsigned>(ncol - col));
+        std::string run;
+        for (int i = 0; i < n; ++i) run += static_cast<char>('a' + i);
+        set_ascii_cells(at_once, ncol, col, run.data(), n);
+        for (int i = 0; i < n; ++i)
+            set_cell(one_by_one, ncol, col + i, run[static_cast<std::size_t>(i)]);
+        ASSERT_EQ(save_cells(at_once, ncol), save_cells(one_by_one, ncol))
+            << "run of " << n << " at " << col << " over \"" << row_text(one_by_one, ncol) << "\"";
+    }
 }
 
 TEST(CellsC, ABytekeepsItsCell)

@@ -40,10 +40,11 @@ void paint_too_small()
 // being typed, the end of a question) is always in view; "$" marks the cut.
 int message_offset(int width)
 {
-    if (ml_col < width)
+    const int col = ml_cell_col();
+    if (col < width)
         return 0;
     const int jump = std::clamp(term.t_scrsiz, 1, std::max(width - 2, 1));
-    return ((ml_col - width) / jump + 1) * jump;
+    return ((col - width) / jump + 1) * jump;
 }
 
 void place_cursor()
@@ -51,7 +52,7 @@ void place_cursor()
     const int text_rows = curses_io::lines() - 1;
     GridCaret caret = grid_caret();
     if (caret.message_line || first_screen == nullptr)
-        curses_io::place_cursor(text_rows, ml_col - message_offset(curses_io::cols()));
+        curses_io::place_cursor(text_rows, ml_cell_col() - message_offset(curses_io::cols()));
     else
         curses_io::place_cursor(std::min(caret.row, text_rows - 1), caret.col);
 }
@@ -60,13 +61,22 @@ void paint_message_row(int row, int width)
 {
     curses_io::clear_row(row);
     const int offset = message_offset(width);
-    std::string shown(MLBuf + offset, static_cast<std::size_t>(std::min(ML_WIDTH - offset, width)));
-    if (offset > 0 && !shown.empty()) {
-        shown[0] = '$';
-        // The rest of a character cut by the mark shows as blanks.
-        for (std::size_t i = 1; i < shown.size() && (shown[i] & 0xC0) == 0x80; ++i) shown[i] = ' ';
+    const int shown = std::max(std::min(ML_WIDTH - offset, width), 0);
+    MessageCells cells = ml_cells(offset, shown);
+    char* slots = cells.characters.empty() ? nullptr : cells.characters.data();
+    if (offset > 0 && shown > 0) {
+        cells.text[0] = '$';
+        if (slots != nullptr) {
+            std::fill_n(slots, CELL_BYTES, '\0');
+            slots[0] = '$';
+            // The rest of a wide character the mark cuts shows as a blank.
+            if (shown > 1 && cells.text[1] == CELL_REST) {
+                cells.text[1] = ' ';
+                slots[CELL_BYTES] = ' ';
+            }
+        }
     }
-    curses_io::paint_cells(row, shown.data(), static_cast<int>(shown.size()), 7, 0, 999, 0);
+    curses_io::paint_cells(row, cells.text.data(), shown, 7, 0, 999, 0, slots, CELL_BYTES);
 }
 
 // The message line shows at once, whenever its cells change.

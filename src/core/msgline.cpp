@@ -46,7 +46,10 @@ int step_cells(int off, int* next)
 {
     auto b = static_cast<unsigned char>(MLBuf[off]);
     if (!utf8::active || b < 0x80) {
-        *next = off + 1;
+        // Combining marks after an ASCII letter go over it (none starts below 0xCC).
+        const bool marked = utf8::active && off + 1 < ML_WIDTH &&
+                            static_cast<unsigned char>(MLBuf[off + 1]) >= 0xCC;
+        *next = marked ? utf8::next(MLBuf, ML_WIDTH, off) : off + 1;
         return 1;
     }
     return utf8::cells_and_next(MLBuf, ML_WIDTH, off, next);

@@ -767,6 +767,8 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
     if (quick_scans)
         find_needed_text(need, mcpat);
     const LINE* looked_at = nullptr;  // the line last checked for the needed text
+    int lines_looked_at = 0;
+    int lines_passed = 0;  // of those, the ones passed over
     for (;;) {
         // The boundary: forward, the end of the last line (or the header); backward, the start
         // of the first line.
@@ -782,7 +784,12 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
         }
         if (need.usable && curline != looked_at) {
             looked_at = curline;
-            if (!may_hold_needed_text(need, curline)) {
+            // A text that nearly every line holds passes over nothing: after a thousand lines
+            // of which fewer than one in eight lacked it, the scan stops looking.
+            if (++lines_looked_at == 1024 && lines_passed < 128)
+                need.usable = false;
+            if (need.usable && !may_hold_needed_text(need, curline)) {
+                ++lines_passed;
                 if (direct == FORWARD) {
                     curline = curline->l_fp;
                     curoff = 0;

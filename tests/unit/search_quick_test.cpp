@@ -181,6 +181,35 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param[0] == 'C' && info.param[1] == '\0' ? "C" : "Utf8");
     });
 
+// Long buffers: the needed text on nearly every line (the scan stops looking for it after a
+// while) or on few of them; the match near the far end either way.
+TEST_P(SearchQuickTest, LongBuffersGiveTheSameMatches)
+{
+    for (int every : {1, 50})
+        for (int dir : {FORWARD, REVERSE}) {
+            std::vector<std::string> lines;
+            for (int i = 0; i < 3000; ++i)
+                lines.push_back(i % every == 0 ? "dle dle x" : "nothing here");
+            const int at = dir == FORWARD ? 2990 : 10;
+            lines[static_cast<std::size_t>(at)] =
+                "a needle42 ne\xCC\x81"
+                "dle7 b";
+            set_text(lines);
+            curbp->b_mode = MODE_MAGIC;
+            SETSEARCH("ne+dle[0-9]+");
+            LINE* startp = dir == FORWARD ? nth_line(0) : curbp->b_linep;
+            const Outcome full = run_hunt(false, dir, startp, 0);
+            const Outcome quick = run_hunt(true, dir, startp, 0);
+            SCOPED_TRACE(std::to_string(every) + (dir == FORWARD ? " forward" : " backward"));
+            ASSERT_EQ(full.status, TRUE);
+            EXPECT_EQ(quick.status, TRUE);
+            EXPECT_EQ(quick.matchline, nth_line(at));
+            EXPECT_EQ(quick.matchline, full.matchline);
+            EXPECT_EQ(quick.matchoff, full.matchoff);
+            EXPECT_EQ(quick.match, full.match);
+        }
+}
+
 // Marks between the characters of the needed text: a UTF-8 scan reads a letter with its marks
 // as that letter, so these lines hold a match though their bytes do not hold the text.
 TEST(SearchQuickMarks, MarkedCharactersStillMatchTheNeededText)

@@ -272,25 +272,25 @@ int SCANNER(int direct, int beg_or_end, int repeats)
     LINE* curline = curwp->w_dotp;
     int curoff = curwp->w_doto;
     int jump = patlenadd;
-    PlainFinder finder;
     // The quick finders take the pattern in its own order either way.
-    const bool quick =
-        quick_scans && plain_finder_setup(finder, reinterpret_cast<const unsigned char*>(pat), ct);
+    const PlainFinder* finder =
+        quick_scans ? plain_finder(reinterpret_cast<const unsigned char*>(pat), ct) : nullptr;
+    const bool quick = finder != nullptr;
     for (;;) {
         LINE* scanline = curline;
         int scanoff = curoff;
         if (quick && direct == FORWARD) {
-            if (!plain_find_forward(finder, curline, curoff, header))
+            if (!plain_find_forward(*finder, curline, curoff, header))
                 return FALSE;
             scanline = curline;
-            scanoff = curoff + finder.len;
+            scanoff = curoff + finder->len;
         } else if (quick) {
             // Backward the scan ends at the match's end and the compare runs to its start.
-            if (!plain_find_backward(finder, curline, curoff, header))
+            if (!plain_find_backward(*finder, curline, curoff, header))
                 return FALSE;
             scanline = curline;
             scanoff = curoff;
-            curoff += finder.len;
+            curoff += finder->len;
         } else {
             if (fbound(jump, curline, curoff, direct, header))
                 return FALSE;

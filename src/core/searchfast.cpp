@@ -144,26 +144,11 @@ bool quick_scan_agrees(const unsigned char* pat, int len, const CaseTables& ct)
 
 }  // namespace
 
-bool plain_finder_setup(PlainFinder& f, const unsigned char* pat, const CaseTables& ct)
+namespace {
+
+// The finder for pat (len bytes) under ct, once the quick scan is known to agree.
+void fill_finder(PlainFinder& f, const unsigned char* pat, std::size_t len, const CaseTables& ct)
 {
-    // A replace sets up once for every match: the answer for the same pattern and tables is kept.
-    static unsigned char last_pat[NPAT];
-    static CaseTables last_ct;
-    static bool last_answer = false;
-    static bool valid = false;
-    std::size_t len = std::strlen(reinterpret_cast<const char*>(pat));
-    if (len == 0 || len >= NPAT)
-        return false;
-    if (!valid || std::memcmp(last_pat, pat, len + 1) != 0 ||
-        std::memcmp(last_ct.fold, ct.fold, sizeof(ct.fold)) != 0 ||
-        std::memcmp(last_ct.other, ct.other, sizeof(ct.other)) != 0) {
-        last_answer = quick_scan_agrees(pat, static_cast<int>(len), ct);
-        std::memcpy(last_pat, pat, len + 1);
-        last_ct = ct;
-        valid = true;
-    }
-    if (!last_answer)
-        return false;
     auto partner_or_self = [&](unsigned char p) {
         return ct.fold[ct.other[p]] == ct.fold[p] ? ct.other[p] : p;
     };
@@ -207,6 +192,43 @@ bool plain_finder_setup(PlainFinder& f, const unsigned char* pat, const CaseTabl
         f.last0[i] = f.last[0];
         f.last1[i] = f.last[1];
     }
+}
+
+}  // namespace
+
+const PlainFinder* plain_finder(const unsigned char* pat, const CaseTables& ct)
+{
+    // A replace scans once for every match: the finder for the same pattern and tables is kept
+    // (with copies of both, which it points at).
+    static unsigned char last_pat[NPAT];
+    static CaseTables last_ct;
+    static PlainFinder last_finder;
+    static bool last_answer = false;
+    static bool valid = false;
+    std::size_t len = std::strlen(reinterpret_cast<const char*>(pat));
+    if (len == 0 || len >= NPAT)
+        return nullptr;
+    if (!valid || std::memcmp(last_pat, pat, len + 1) != 0 ||
+        std::memcmp(last_ct.fold, ct.fold, sizeof(ct.fold)) != 0 ||
+        std::memcmp(last_ct.other, ct.other, sizeof(ct.other)) != 0) {
+        last_answer = quick_scan_agrees(pat, static_cast<int>(len), ct);
+        std::memcpy(last_pat, pat, len + 1);
+        last_ct = ct;
+        valid = true;
+        if (last_answer)
+            fill_finder(last_finder, last_pat, len, last_ct);
+    }
+    return last_answer ? &last_finder : nullptr;
+}
+
+bool plain_finder_setup(PlainFinder& f, const unsigned char* pat, const CaseTables& ct)
+{
+    const PlainFinder* kept = plain_finder(pat, ct);
+    if (kept == nullptr)
+        return false;
+    f = *kept;
+    f.pat = pat;
+    f.fold = ct.fold;
     return true;
 }
 

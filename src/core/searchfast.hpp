@@ -33,6 +33,8 @@ inline bool quick_scans = true;
 
 // Prepares f for pat under ct; false when the quick scan is not the same as the jump-table one.
 bool plain_finder_setup(PlainFinder& f, const unsigned char* pat, const CaseTables& ct);
+// The same without a copy: a finder kept until the next call (null when there is none).
+const PlainFinder* plain_finder(const unsigned char* pat, const CaseTables& ct);
 
 // Whether the pattern occurs anywhere in the line's text.
 bool plain_in_line(const PlainFinder& f, const LINE* lp);

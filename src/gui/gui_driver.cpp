@@ -238,7 +238,7 @@ CaretPlace caret_place()
 {
     GridCaret caret = grid_caret();
     if (caret.message_line || caret.screen == nullptr)
-        return CaretPlace{nullptr, 0, ml_col};
+        return CaretPlace{nullptr, 0, ml_cell_col()};
     return CaretPlace{view_of(caret.screen), caret.row, caret.col};
 }
 

@@ -107,17 +107,27 @@ QString cluster_text(char32_t base, std::string_view bytes, int at)
     return text;
 }
 
-// In a UTF-8 locale a cell holds a whole character with its marks; in a byte locale a byte.
-void decode_row(const VIDEO* pp, int ncol, RowGlyphs& row)
+// The bytes in one cell's slot of a row's characters (cells.hpp): empty for CELL_REST.
+std::string_view slot_bytes(const char* characters, int col)
+{
+    const char* slot = characters + static_cast<std::ptrdiff_t>(col) * CELL_BYTES;
+    std::size_t n = 0;
+    while (n < CELL_BYTES && slot[n] != '\0') ++n;
+    return {slot, n};
+}
+
+// In a UTF-8 locale (characters set) a cell holds a whole character with its marks; in a byte
+// locale a byte of text.
+void decode_slots(const char* text, const char* characters, int ncol, RowGlyphs& row)
 {
     row.clusters.clear();
-    if (pp->v_cells == nullptr) {
-        decode_cells(pp->v_text, ncol, row.cells);
+    if (characters == nullptr) {
+        decode_cells(text, ncol, row.cells);
         return;
     }
     row.cells.assign(static_cast<std::size_t>(ncol), U' ');
     for (int col = 0; col < ncol; ++col) {
-        std::string_view bytes = cell_bytes(pp, col);
+        std::string_view bytes = slot_bytes(characters, col);
         char32_t& cell = row.cells[static_cast<std::size_t>(col)];
         if (bytes.empty()) {
             cell = 0;
@@ -145,6 +155,11 @@ void decode_row(const VIDEO* pp, int ncol, RowGlyphs& row)
                 cell = U'\u00A0';  // drawn, not skipped as a blank
         }
     }
+}
+
+void decode_row(const VIDEO* pp, int ncol, RowGlyphs& row)
+{
+    decode_slots(pp->v_text, pp->v_cells, ncol, row);
 }
 
 // Draws cells first..last with their glyphs aligned to the cell grid: runs of ASCII as one text
@@ -474,8 +489,11 @@ void KMessageLine::paintEvent(QPaintEvent* e)
     p.fillRect(e->rect(), pal.color(QPalette::Window));
     p.setFont(text_font);
     p.setPen(pal.color(QPalette::WindowText));
+    // Laid out in display cells, as the text rows are: a wide character takes two.
+    MessageCells shown = ml_cells(0, ML_WIDTH);
     RowGlyphs glyphs;
-    decode_cells(MLBuf, ML_WIDTH, glyphs.cells);
+    decode_slots(shown.text.data(), shown.characters.empty() ? nullptr : shown.characters.data(),
+                 ML_WIDTH, glyphs);
     int baseline = KavroCM.OffsetY + border_height + KavroCM.HalfLeadingY + KavroCM.ascent;
     int first = std::clamp((e->rect().left() - KavroCM.OffsetX) / KavroCM.SizeX, 0, ML_WIDTH - 1);
     int last = std::clamp((e->rect().right() - KavroCM.OffsetX) / KavroCM.SizeX, 0, ML_WIDTH - 1);

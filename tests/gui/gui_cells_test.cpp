@@ -76,3 +76,48 @@ TEST(GuiCells, CharactersShowTheirGlyphsWithTheirMarksOverThem)
     EXPECT_TRUE(checked);
     std::setlocale(LC_ALL, "C");
 }
+
+TEST(GuiCells, TheMessageLineLaysCharactersOutInCells)
+{
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    GuiRun gui;
+    bool checked = false;
+    when_idle([] {
+        press(Qt::Key_X, Qt::ControlModifier);
+        press(Qt::Key_F, Qt::ControlModifier);
+        // é日本x, each character as the window system delivers one with no key of its own.
+        for (QChar c : QString::fromUtf8("\xc3\xa9\xe6\x97\xa5\xe6\x9c\xacx")) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(current_view(), &key);
+        }
+    });
+    when_idle([&] {
+        const int prompt = static_cast<int>(std::string("Find file: ").size());
+        // é one cell, 日 and 本 two each: "x" in cell prompt + 5, the caret after it.
+        gui::CaretPlace caret = gui::caret_place();
+        EXPECT_EQ(caret.view, nullptr);
+        EXPECT_EQ(caret.col, prompt + 6);
+        QApplication::processEvents();
+        QImage image =
+            gui::frame->message_line->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor ink = gui::frame->message_line->palette().color(QPalette::WindowText);
+        auto ink_in = [&](int col) {
+            QPoint at = gui::CELLTOCLIENT(col, 0);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = at.x(); x < at.x() + gui::KavroCM.SizeX && x < image.width(); ++x)
+                    if (image.pixelColor(x, y) == ink && y > 1)
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE(ink_in(prompt + 5)) << "the x is not in its cell";
+        EXPECT_TRUE(ink_in(prompt + 6)) << "the caret is not after the x";
+        EXPECT_FALSE(ink_in(prompt + 8)) << "the text is laid out a byte a cell";
+        checked = true;
+        press(Qt::Key_G, Qt::ControlModifier);
+        press(Qt::Key_X, Qt::ControlModifier);
+        press(Qt::Key_C, Qt::ControlModifier);
+    });
+    EXPECT_EQ(gui.run({}), 0);
+    EXPECT_TRUE(checked);
+    std::setlocale(LC_ALL, "C");
+}

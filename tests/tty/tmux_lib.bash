@@ -15,29 +15,32 @@ mkdir -p "$HOME"
 export XDG_CONFIG_HOME="$HOME/.config"
 failed=0
 
-# The editors still running in this check's panes (children of the panes' shells).
-pane_editors() {
-    local pane
-    for pane in $(tmux -L "$socket" list-panes -a -F '#{pane_pid}' 2>/dev/null); do
-        pgrep -P "$pane"
+# Every editor this check starts carries this mark in its environment (through the tmux server,
+# which inherits it), so that one left in a pane since closed is found too.
+export KAVRO_CHECK_RUN="$work"
+
+# The editors of this check still running.
+check_editors() {
+    local dir pid
+    for dir in /proc/[0-9]*; do
+        pid=${dir#/proc/}
+        [ "$(cat "$dir/comm" 2>/dev/null)" = kavrowrite ] || continue
+        tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "KAVRO_CHECK_RUN=$work" && echo "$pid"
     done
 }
 
 cleanup() {
-    local editors
-    editors=$(pane_editors)
     tmux -L "$socket" kill-server >/dev/null 2>&1
     # An editor told of the hangup leaves by itself; one that has not after a moment (a sanitizer
     # build can hang in its exit-time leak scan once its terminal is gone) must not stay behind
     # spinning, for it would slow every later check.
-    if [ -n "$editors" ]; then
-        local i
-        for i in 1 2 3 4 5 6 7 8 9 10; do
-            kill -0 $editors 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -9 $editors 2>/dev/null
-    fi
+    local editors i
+    for i in 1 2 3 4 5 6 7 8 9 10; do
+        editors=$(check_editors)
+        [ -n "$editors" ] || break
+        sleep 0.1
+    done
+    [ -n "$editors" ] && kill -9 $editors 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT

@@ -9,6 +9,31 @@
 
 #include "bind.hpp"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KAVRO_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KAVRO_ADDRESS_SANITIZER 1
+#endif
+
+#ifdef KAVRO_ADDRESS_SANITIZER
+// The module and the Qt libraries it brings are loaded late, so their thread-local variables live
+// in blocks glibc allocates on demand. The sanitizer runtime's own bookkeeping of such blocks
+// guesses their bounds from a header glibc no longer writes: a block that happens to start 16
+// bytes into a page gets the allocator's chunk header taken for its start and size, and the
+// exit-time leak check, scanning that range in a thread still alive then, dies on a wild read.
+// The blocks are ordinary heap memory reachable from each thread's own TLS, so the leak check
+// finds what they point to without that bookkeeping. ASAN_OPTIONS still overrides this.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options();
+
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+#endif
+
 bool desktop_display_present()
 {
     const char* x11 = std::getenv("DISPLAY");

@@ -499,20 +499,25 @@ int execute(Run& run, BUFFER* bp)
         const char* rest = run.arena.data() + sl.rest;
         ScopedValue keep_execstr{execstr, rest};
         char tkn[NSTRING];
+        // The truth of an !if or !while: compiled where it could be, else read from the line.
+        auto condition = [&](int& truth) {
+            if (sl.cond >= 0 && compiled_ready(run.exprs[static_cast<std::size_t>(sl.cond)])) {
+                truth = compiled_truth(run.exprs[static_cast<std::size_t>(sl.cond)]);
+                return true;
+            }
+            if (MACARG(tkn) != TRUE)
+                return false;
+            truth = STOL(tkn);
+            return true;
+        };
         switch (sl.dir) {
             case DIF:
                 if (execlevel > 0) {
                     ++execlevel;
                 } else {
                     int truth;
-                    if (sl.cond >= 0 &&
-                        compiled_ready(run.exprs[static_cast<std::size_t>(sl.cond)])) {
-                        truth = compiled_truth(run.exprs[static_cast<std::size_t>(sl.cond)]);
-                    } else {
-                        if (MACARG(tkn) != TRUE)
-                            return TRUE;
-                        truth = STOL(tkn);
-                    }
+                    if (!condition(truth))
+                        return TRUE;
                     if (truth == FALSE)
                         ++execlevel;
                 }
@@ -563,14 +568,8 @@ int execute(Run& run, BUFFER* bp)
             case DWHILE:
                 if (execlevel == 0) {
                     int truth;
-                    if (sl.cond >= 0 &&
-                        compiled_ready(run.exprs[static_cast<std::size_t>(sl.cond)])) {
-                        truth = compiled_truth(run.exprs[static_cast<std::size_t>(sl.cond)]);
-                    } else {
-                        if (MACARG(tkn) != TRUE)
-                            return TRUE;
-                        truth = STOL(tkn);
-                    }
+                    if (!condition(truth))
+                        return TRUE;
                     if (truth != FALSE) {
                         ++i;
                         break;

@@ -117,6 +117,21 @@ void start_editor(int rows, int cols)
     INITCHARS();
 }
 
+BUFFER* make_script(const char* name, const std::vector<std::string>& lines)
+{
+    BUFFER* bp = BFIND(name, TRUE, BUF_INVISIBLE);
+    EXPECT_NE(bp, nullptr);
+    bp->b_flag &= ~BUF_CHANGED;
+    EXPECT_EQ(BCLEAR(bp), TRUE);
+    fill_buffer(bp, lines);
+    return bp;
+}
+
+std::string user(const char* name)
+{
+    return GTUSR(name);
+}
+
 void fill_buffer(BUFFER* bp, const std::vector<std::string>& lines)
 {
     for (const std::string& text : lines) {

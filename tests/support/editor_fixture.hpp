@@ -22,6 +22,12 @@ std::vector<std::string> buffer_lines(BUFFER* bp = nullptr);
 // Builds a line list for bp by hand (no pane is touched): for tests of buffers not shown.
 void fill_buffer(BUFFER* bp, const std::vector<std::string>& lines);
 
+// A buffer named name holding a script of lines, not shown in any pane.
+BUFFER* make_script(const char* name, const std::vector<std::string>& lines);
+
+// The value of a user variable ("%name").
+std::string user(const char* name);
+
 // The n-th text line of the current buffer (0 = first); the header line when n is past the end.
 LINE* nth_line(int n, BUFFER* bp = nullptr);
 

@@ -32,22 +32,6 @@ class ExecTest : public ::testing::Test
     }
 };
 
-// A buffer holding a script, not shown in any pane.
-BUFFER* make_script(const char* name, const std::vector<std::string>& lines)
-{
-    BUFFER* bp = BFIND(name, TRUE, BUF_INVISIBLE);
-    EXPECT_NE(bp, nullptr);
-    bp->b_flag &= ~BUF_CHANGED;
-    EXPECT_EQ(BCLEAR(bp), TRUE);
-    fill_buffer(bp, lines);
-    return bp;
-}
-
-std::string user(const char* name)
-{
-    return GTUSR(name);
-}
-
 bool has_message(const std::vector<std::string>& messages, const std::string& text)
 {
     for (const std::string& m : messages)

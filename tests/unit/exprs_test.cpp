@@ -28,21 +28,6 @@ class ExprsTest : public ::testing::Test
     }
 };
 
-BUFFER* make_script(const char* name, const std::vector<std::string>& lines)
-{
-    BUFFER* bp = BFIND(name, TRUE, BUF_INVISIBLE);
-    EXPECT_NE(bp, nullptr);
-    bp->b_flag &= ~BUF_CHANGED;
-    EXPECT_EQ(BCLEAR(bp), TRUE);
-    fill_buffer(bp, lines);
-    return bp;
-}
-
-std::string user(const char* name)
-{
-    return GTUSR(name);
-}
-
 std::string join(const std::vector<std::string>& messages)
 {
     std::string all;

@@ -1,6 +1,7 @@
 // The desktop front end in a UTF-8 locale: a wide character is painted once over its two cells,
 // what follows it starts two cells on and the caret stands in the cell the dot's column names;
-// every character is painted with its own glyph, its combining marks over it in its cell.
+// every character is painted with its own glyph, its combining marks over it in its cell; the
+// message line lays its text out in the same cells.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,9 +14,26 @@
 #include "records.hpp"
 #include "utf8.hpp"
 
-TEST(GuiCells, AWideCharacterTakesTwoCellsAndTheCaretFollows)
+// Each case runs in a UTF-8 locale; the byte locale is back for the next.
+class GuiCells : public ::testing::Test
 {
-    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+   protected:
+    void SetUp() override { ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr); }
+    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+};
+
+namespace {
+
+void leave_editor()
+{
+    press(Qt::Key_X, Qt::ControlModifier);
+    press(Qt::Key_C, Qt::ControlModifier);
+}
+
+}  // namespace
+
+TEST_F(GuiCells, AWideCharacterTakesTwoCellsAndTheCaretFollows)
+{
     GuiRun gui;
     write_bytes(gui.dir() / "a.txt", "日本x\n");
     bool checked = false;
@@ -33,17 +51,14 @@ TEST(GuiCells, AWideCharacterTakesTwoCellsAndTheCaretFollows)
         QRect caret = current_view()->caret_rect(0, 5);
         EXPECT_EQ(image.pixelColor(caret.center()), gui::KavroPalette[7]);
         checked = true;
-        press(Qt::Key_X, Qt::ControlModifier);
-        press(Qt::Key_C, Qt::ControlModifier);
+        leave_editor();
     });
     EXPECT_EQ(gui.run({"a.txt"}), 0);
     EXPECT_TRUE(checked);
-    std::setlocale(LC_ALL, "C");
 }
 
-TEST(GuiCells, CharactersShowTheirGlyphsWithTheirMarksOverThem)
+TEST_F(GuiCells, CharactersShowTheirGlyphsWithTheirMarksOverThem)
 {
-    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
     GuiRun gui;
     // Cells: 0 "e", 2 precomposed e acute, 4 "e" + combining acute, 6-7 a wide character,
     // 9 the replacement character itself, 11 a combining acute with nothing under it.
@@ -69,17 +84,14 @@ TEST(GuiCells, CharactersShowTheirGlyphsWithTheirMarksOverThem)
         EXPECT_GT(pixels_differing(replacement, blank), 0);
         EXPECT_GT(pixels_differing(cells_image(image, 11, 0), blank), 0) << "a lone mark is lost";
         checked = true;
-        press(Qt::Key_X, Qt::ControlModifier);
-        press(Qt::Key_C, Qt::ControlModifier);
+        leave_editor();
     });
     EXPECT_EQ(gui.run({"a.txt"}), 0);
     EXPECT_TRUE(checked);
-    std::setlocale(LC_ALL, "C");
 }
 
-TEST(GuiCells, TheMessageLineLaysCharactersOutInCells)
+TEST_F(GuiCells, TheMessageLineLaysCharactersOutInCells)
 {
-    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
     GuiRun gui;
     bool checked = false;
     when_idle([] {
@@ -114,10 +126,8 @@ TEST(GuiCells, TheMessageLineLaysCharactersOutInCells)
         EXPECT_FALSE(ink_in(prompt + 8)) << "the text is laid out a byte a cell";
         checked = true;
         press(Qt::Key_G, Qt::ControlModifier);
-        press(Qt::Key_X, Qt::ControlModifier);
-        press(Qt::Key_C, Qt::ControlModifier);
+        leave_editor();
     });
     EXPECT_EQ(gui.run({}), 0);
     EXPECT_TRUE(checked);
-    std::setlocale(LC_ALL, "C");
 }

@@ -141,19 +141,25 @@ void top_up()
     }
 }
 
+// The length of a line's text without the CR of a CR LF line end: the first line end of the file
+// decides whether the file has them.
+std::size_t without_line_end(const char* text, std::size_t used)
+{
+    bool cr_before = used > 0 && text[used - 1] == '\r';
+    if (!line_end_known) {
+        fcrlf = cr_before;
+        line_end_known = true;
+    }
+    return fcrlf && cr_before ? used - 1 : used;
+}
+
 // Hands out the line from start to newline in the bytes read ahead, where it lies: the line end
 // taken off (a CR before the LF too in a CR LF file), the cipher undone.
 void hand_out(char* start, char* newline, const char** text, int* nbytes)
 {
     std::size_t used = static_cast<std::size_t>(newline - start);
     read_pos += used + 1;
-    bool cr_before = used > 0 && start[used - 1] == '\r';
-    if (!line_end_known) {
-        fcrlf = cr_before;
-        line_end_known = true;
-    }
-    if (fcrlf && cr_before)
-        --used;
+    used = without_line_end(start, used);
     if (cryptflag)
         CRYPT(start, static_cast<unsigned>(used));
     *text = start;
@@ -193,13 +199,7 @@ int gather_line(LineRoom room, std::size_t spare, char** text, int* nbytes)
     }
 
     if (line_ended) {
-        bool cr_before = used > 0 && store[used - 1] == '\r';
-        if (!line_end_known) {
-            fcrlf = cr_before;
-            line_end_known = true;
-        }
-        if (fcrlf && cr_before)
-            --used;
+        used = without_line_end(store, used);
     } else {
         if (read_failed) {
             mlwrite("File read error");

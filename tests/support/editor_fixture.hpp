@@ -3,14 +3,36 @@
 // structural checks every text-changing test runs afterwards (line ring links, positions).
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <clocale>
 #include <string>
 #include <vector>
 
 #include "records.hpp"
+#include "utf8.hpp"
 
 // Installs the batch driver (rows x cols terminal, message line included) and runs the editor's
 // start-up (EDINIT, VARINIT, INITCHARS) without the command line or the command loop.
 void start_editor(int rows = 24, int cols = 80);
+
+// A case run in a UTF-8 locale on an editor of rows x cols; the byte locale is back afterwards.
+class Utf8EditorTest : public ::testing::Test
+{
+   protected:
+    explicit Utf8EditorTest(int rows = 24, int cols = 80) : rows_(rows), cols_(cols) {}
+    void SetUp() override
+    {
+        ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+        start_editor(rows_, cols_);
+        ASSERT_TRUE(utf8::active);
+    }
+    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+
+   private:
+    int rows_;
+    int cols_;
+};
 
 // Replaces the text of the current buffer by lines; every pane on it and its saved dot go to the
 // start, marks are cleared and the buffer is left unchanged (BUF_CHANGED clear).

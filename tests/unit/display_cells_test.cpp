@@ -42,17 +42,17 @@ int show(const std::vector<std::string>& lines, int dot_line, int dot)
 
 const std::string wide10 = "日本語日本語日本語日";  // 20 cells
 
-class CellsUtf8 : public ::testing::Test
+class CellsUtf8 : public Utf8EditorTest
 {
    protected:
+    CellsUtf8() : Utf8EditorTest(8, 20) {}
     void SetUp() override
     {
-        ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
-        start_editor(8, 20);
-        ASSERT_TRUE(utf8::active);
+        Utf8EditorTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_NE(first_screen->s_physical[0]->v_cells, nullptr);
     }
-    void TearDown() override { std::setlocale(LC_ALL, "C"); }
 };
 
 TEST_F(CellsUtf8, ACharacterTakesItsWidthAndTheCaretFollowsTheColumn)

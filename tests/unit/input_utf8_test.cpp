@@ -15,16 +15,8 @@
 
 namespace {
 
-class InputUtf8Test : public ::testing::Test
+class InputUtf8Test : public Utf8EditorTest
 {
-   protected:
-    void SetUp() override
-    {
-        ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
-        start_editor();
-        ASSERT_TRUE(utf8::active);
-    }
-    void TearDown() override { std::setlocale(LC_ALL, "C"); }
 };
 
 TEST_F(InputUtf8Test, BackspaceTakesBackWholeCharacters)

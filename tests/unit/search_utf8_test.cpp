@@ -35,16 +35,8 @@ const Token tokens[] = {
 constexpr int token_count = sizeof(tokens) / sizeof(tokens[0]);
 constexpr int line_end = -1;
 
-class SearchUtf8Test : public ::testing::Test
+class SearchUtf8Test : public Utf8EditorTest
 {
-   protected:
-    void SetUp() override
-    {
-        ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
-        start_editor();
-        ASSERT_TRUE(utf8::active);
-    }
-    void TearDown() override { std::setlocale(LC_ALL, "C"); }
 };
 
 bool same(int text, int pattern, bool exact)

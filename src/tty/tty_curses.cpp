@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "tty/tty_mouse.hpp"
+#include "utf8.hpp"
 
 namespace tty::curses_io {
 namespace {
@@ -73,35 +74,16 @@ void put_cell(int row, int col, wchar_t wc, attr_t attrs, int pair)
     put_cell(row, col, text, attrs, pair);
 }
 
-// Length of the valid UTF-8 sequence at bytes[0..avail) (0 when there is none) and its character.
+// Length of the valid UTF-8 sequence of two or more bytes at bytes[0..avail) (0 when there is
+// none) and its character.
 int utf8_sequence(const unsigned char* bytes, int avail, wchar_t& wc)
 {
-    unsigned char lead = bytes[0];
-    int len;
-    unsigned long cp;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        len = 2;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        len = 3;
-        cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        len = 4;
-        cp = lead & 0x07;
-    } else {
+    if (bytes[0] < 0x80)
         return 0;
-    }
-    if (len > avail)
-        return 0;
-    for (int i = 1; i < len; ++i) {
-        if ((bytes[i] & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (bytes[i] & 0x3F);
-    }
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    wc = static_cast<wchar_t>(cp);
+    char32_t cp = 0;
+    int len = utf8::decode(reinterpret_cast<const char*>(bytes), avail, &cp);
+    if (len > 0)
+        wc = static_cast<wchar_t>(cp);
     return len;
 }
 

@@ -54,10 +54,10 @@ void fill_current_buffer(long count, TextOf text_of)
         const std::string& text = text_of(i);
         LINE* lp = LALLOC(static_cast<int>(text.size()));
         std::memcpy(lp->l_text, text.data(), text.size());
-        lp->l_fp = header;
-        lp->l_bp = header->l_bp;
-        header->l_bp->l_fp = lp;
-        header->l_bp = lp;
+        set_lforw(lp, header);
+        set_lback(lp, lback(header));
+        set_lforw(lback(header), lp);
+        set_lback(header, lp);
     }
     curwp->w_dotp = curwp->w_linep = lforw(header);
     curwp->w_doto = 0;

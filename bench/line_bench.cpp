@@ -34,10 +34,10 @@ void fill_lines(int count)
     for (int i = 0; i < count; ++i) {
         LINE* lp = LALLOC(sizeof(text) - 1);
         std::memcpy(lp->l_text, text, sizeof(text) - 1);
-        lp->l_fp = header;
-        lp->l_bp = header->l_bp;
-        header->l_bp->l_fp = lp;
-        header->l_bp = lp;
+        set_lforw(lp, header);
+        set_lback(lp, lback(header));
+        set_lforw(lback(header), lp);
+        set_lback(header, lp);
     }
     curbp->b_flag &= ~BUF_CHANGED;
 }

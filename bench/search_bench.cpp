@@ -68,10 +68,10 @@ void load_buffer(const std::string& path)
     while (std::getline(in, text)) {
         LINE* lp = LALLOC(static_cast<int>(text.size()));
         std::memcpy(lp->l_text, text.data(), text.size());
-        lp->l_bp = header->l_bp;
-        lp->l_fp = header;
-        header->l_bp->l_fp = lp;
-        header->l_bp = lp;
+        set_lback(lp, lback(header));
+        set_lforw(lp, header);
+        set_lforw(lback(header), lp);
+        set_lback(header, lp);
     }
     curwp->w_dotp = lforw(header);
     curwp->w_doto = 0;

@@ -95,7 +95,7 @@ int column_step(const LINE* lp, int off, int col, int* next)
 {
     auto b = static_cast<unsigned char>(lp->l_text[off]);
     // An ASCII byte not followed by a combining mark (none starts below 0xCC) is a character.
-    if (!utf8::active || (b < 0x80 && (off + 1 >= lp->l_used ||
+    if (!utf8::active || (b < 0x80 && (off + 1 >= llength(lp) ||
                                        static_cast<unsigned char>(lp->l_text[off + 1]) < 0xCC))) {
         *next = off + 1;
         return next_column(col, b);
@@ -104,7 +104,7 @@ int column_step(const LINE* lp, int off, int col, int* next)
         *next = char_end(lp, off);  // marks follow
         return next_column(col, b);
     }
-    return col + utf8::cells_and_next(lp->l_text, lp->l_used, off, next);
+    return col + utf8::cells_and_next(lp->l_text, llength(lp), off, next);
 }
 
 namespace {
@@ -115,7 +115,7 @@ namespace {
 int quick_column_step(const LINE* lp, int off, int col, int* next)
 {
     const auto* t = reinterpret_cast<const unsigned char*>(lp->l_text);
-    const int len = lp->l_used;
+    const int len = llength(lp);
     const unsigned b = t[off];
     auto later = [&](int at) { return at < len && (t[at] & 0xC0) == 0x80; };
     int end = off + 1;

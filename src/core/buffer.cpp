@@ -53,7 +53,7 @@ void restore_buffer_into_pane(WINDOW* wp, const BUFFER* bp)
 
 LINE* last_of_chain(LINE* lp)
 {
-    while (lp->l_fp != nullptr) lp = lp->l_fp;
+    while (lforw(lp) != nullptr) lp = lforw(lp);
     return lp;
 }
 
@@ -64,18 +64,18 @@ void unnarrow_for_clear(BUFFER* bp)
     LINE* header = bp->b_linep;
     if (LINE* top = bp->b_topline) {
         LINE* last = last_of_chain(top);
-        last->l_fp = header->l_fp;
-        header->l_fp->l_bp = last;
-        top->l_bp = header;
-        header->l_fp = top;
+        set_lforw(last, lforw(header));
+        set_lback(lforw(header), last);
+        set_lback(top, header);
+        set_lforw(header, top);
     }
     if (LINE* bottom = bp->b_botline) {
         LINE* last = last_of_chain(bottom);
-        LINE* kept_last = header->l_bp;
-        kept_last->l_fp = bottom;
-        bottom->l_bp = kept_last;
-        last->l_fp = header;
-        header->l_bp = last;
+        LINE* kept_last = lback(header);
+        set_lforw(kept_last, bottom);
+        set_lback(bottom, kept_last);
+        set_lforw(last, header);
+        set_lback(header, last);
     }
     bp->b_topline = bp->b_botline = nullptr;
     bp->b_flag &= ~BUF_NARROWED;
@@ -168,7 +168,8 @@ BUFFER* BFIND(const char* bname, int cflag, int bflag)
         sb->b_bufp = bp;
     }
 
-    header->l_fp = header->l_bp = header;
+    set_lforw(header, header);
+    set_lback(header, header);
     bp->b_linep = header;
     bp->b_topline = bp->b_botline = nullptr;
     bp->b_active = TRUE;

@@ -105,8 +105,7 @@ struct LongLine
         else
             used = room;  // kept as it was: the spare room stays the line's
         LINE* line = lp;
-        line->l_size = static_cast<int>(used);
-        line->l_used = nbytes;
+        set_lsize(line, nbytes, static_cast<int>(used));
         lp = nullptr;
         room = 0;
         return line;
@@ -158,11 +157,11 @@ int read_lines(long& count, Place place)
             LINE* before = nullptr;
             for (int i = 0; i < n; ++i) {
                 auto* lp = static_cast<LINE*>(blocks[i]);
-                lp->l_size = lp->l_used = spans[i].nbytes;
+                set_lsize(lp, spans[i].nbytes, spans[i].nbytes);
                 std::memcpy(lp->l_text, spans[i].text, static_cast<std::size_t>(spans[i].nbytes));
-                lp->l_bp = before;
+                set_lback(lp, before);
                 if (before != nullptr)
-                    before->l_fp = lp;
+                    set_lforw(before, lp);
                 before = lp;
             }
             place(static_cast<LINE*>(blocks[0]), before);
@@ -337,10 +336,10 @@ int READIN(const char* fn, int lockfl)
         long count;
         LINE* header = bp->b_linep;
         status = read_lines(count, [header](LINE* first, LINE* last) {
-            first->l_bp = header->l_bp;
-            header->l_bp->l_fp = first;
-            last->l_fp = header;
-            header->l_bp = last;
+            set_lback(first, lback(header));
+            set_lforw(lback(header), first);
+            set_lforw(last, header);
+            set_lback(header, last);
         });
         bp->b_crlf = fcrlf;
         FFCLOSE();
@@ -434,10 +433,10 @@ int IFILE(const char* fn)
     long count;
     status = read_lines(count, [wp](LINE* first, LINE* last) {
         LINE* after = wp->w_dotp;
-        first->l_bp = after;
-        last->l_fp = after->l_fp;
-        after->l_fp->l_bp = last;
-        after->l_fp = first;
+        set_lback(first, after);
+        set_lforw(last, lforw(after));
+        set_lback(lforw(after), last);
+        set_lforw(after, first);
         wp->w_dotp = last;
     });
     FFCLOSE();

@@ -335,12 +335,12 @@ std::string buffer_text(BUFFER* bp)
 std::string whole_text(BUFFER* bp)
 {
     std::string text;
-    for (LINE* lp = bp->b_topline; lp != nullptr; lp = lp->l_fp) {
+    for (LINE* lp = bp->b_topline; lp != nullptr; lp = lforw(lp)) {
         text.append(lp->l_text, static_cast<std::size_t>(llength(lp)));
         text += '\n';
     }
     text += buffer_text(bp);
-    for (LINE* lp = bp->b_botline; lp != nullptr; lp = lp->l_fp) {
+    for (LINE* lp = bp->b_botline; lp != nullptr; lp = lforw(lp)) {
         text.append(lp->l_text, static_cast<std::size_t>(llength(lp)));
         text += '\n';
     }

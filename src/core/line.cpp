@@ -48,7 +48,7 @@ int grown_size(long long used)
     return size > INT_MAX ? -1 : static_cast<int>(size);
 }
 
-// A line with room for used characters (its l_used still to be set), or null after reporting.
+// A line with room for used characters (its length still to be set), or null after reporting.
 LINE* alloc_grown(long long used)
 {
     int size = grown_size(used);
@@ -63,7 +63,7 @@ LINE* alloc_grown(long long used)
 void discard_line(LINE* lp)
 {
     undo_line_gone(lp);
-    line_block_release(lp, sizeof(LINE) + static_cast<std::size_t>(lp->l_size));
+    line_block_release(lp, sizeof(LINE) + static_cast<std::size_t>(lcapacity(lp)));
 }
 
 // Frees a line whose positions have already been moved elsewhere.
@@ -76,18 +76,18 @@ void release_line(LINE* lp)
 // Puts replacement where old stands in its ring.
 void replace_in_ring(LINE* old, LINE* replacement)
 {
-    replacement->l_fp = old->l_fp;
-    replacement->l_bp = old->l_bp;
-    old->l_bp->l_fp = replacement;
-    old->l_fp->l_bp = replacement;
+    set_lforw(replacement, lforw(old));
+    set_lback(replacement, lback(old));
+    set_lforw(lback(old), replacement);
+    set_lback(lforw(old), replacement);
 }
 
 void link_before(LINE* next, LINE* lp)
 {
-    lp->l_fp = next;
-    lp->l_bp = next->l_bp;
-    next->l_bp->l_fp = lp;
-    next->l_bp = lp;
+    set_lforw(lp, next);
+    set_lback(lp, lback(next));
+    set_lforw(lback(next), lp);
+    set_lback(next, lp);
 }
 
 enum class PosKind
@@ -175,22 +175,22 @@ LINE* LALLOC(int used)
         MLABORT("%Out of memory");
         return nullptr;
     }
-    lp->l_size = lp->l_used = used;
+    set_lsize(lp, used, used);
     count_call(alloc_countdown);
     return lp;
 }
 
 void LFREE(LINE* lp)
 {
-    LINE* next = lp->l_fp;
+    LINE* next = lforw(lp);
     for_each_position(true, [=](LINE*& line, int& off, PosKind) {
         if (line == lp) {
             line = next;
             off = 0;
         }
     });
-    lp->l_bp->l_fp = next;
-    next->l_bp = lp->l_bp;
+    set_lforw(lback(lp), next);
+    set_lback(next, lback(lp));
     release_line(lp);
 }
 
@@ -244,7 +244,7 @@ int LINSERT(int n, int c)
             return FALSE;
         LCHANGE(WIN_EDIT);
         undo_split(lp1, 0);
-        lp->l_used = n;
+        set_llength(lp, n);
         std::memset(lp->l_text, c, static_cast<std::size_t>(n));
         link_before(lp1, lp);
         undo_text(lp, 0, {}, repeated(n, c));
@@ -254,25 +254,26 @@ int LINSERT(int n, int c)
     }
 
     LINE* lp2 = lp1;
-    long long used = static_cast<long long>(lp1->l_used) + n;
-    if (used > lp1->l_size) {
+    const int capacity = lcapacity(lp1);
+    long long used = static_cast<long long>(llength(lp1)) + n;
+    if (used > capacity) {
         lp2 = alloc_grown(used);
         if (lp2 == nullptr)
             return FALSE;
         LCHANGE(WIN_EDIT);
         undo_text(lp1, doto, {}, repeated(n, c));
-        lp2->l_used = static_cast<int>(used);
+        set_llength(lp2, static_cast<int>(used));
         std::memcpy(lp2->l_text, lp1->l_text, static_cast<std::size_t>(doto));
         std::memcpy(lp2->l_text + doto + n, lp1->l_text + doto,
-                    static_cast<std::size_t>(lp1->l_used - doto));
+                    static_cast<std::size_t>(llength(lp1) - doto));
         replace_in_ring(lp1, lp2);
         discard_line(lp1);  // its positions move to lp2 below
     } else {
         LCHANGE(WIN_EDIT);
         undo_text(lp1, doto, {}, repeated(n, c));
         std::memmove(lp1->l_text + doto + n, lp1->l_text + doto,
-                     static_cast<std::size_t>(lp1->l_used - doto));
-        lp1->l_used = static_cast<int>(used);
+                     static_cast<std::size_t>(llength(lp1) - doto));
+        set_lsize(lp1, static_cast<int>(used), capacity);
     }
     std::memset(lp2->l_text + doto, c, static_cast<std::size_t>(n));
 
@@ -345,22 +346,23 @@ int LREPLACE(long n, std::string_view text, std::span<const LineEdit> edits)
         return TRUE;
     const auto removed = static_cast<int>(n);
     const long long used =
-        static_cast<long long>(lp1->l_used) - removed + static_cast<long long>(text.size());
+        static_cast<long long>(llength(lp1)) - removed + static_cast<long long>(text.size());
     if (used > INT_MAX) {
         MLABORT("%Out of memory");
         return FALSE;
     }
     const auto inserted = static_cast<int>(text.size());
-    const int tail = lp1->l_used - start - removed;  // bytes after the replaced ones
+    const int tail = llength(lp1) - start - removed;  // bytes after the replaced ones
+    const int capacity = lcapacity(lp1);
     LINE* lp2 = lp1;
-    if (used > lp1->l_size) {
+    if (used > capacity) {
         lp2 = alloc_grown(used);
         if (lp2 == nullptr)
             return FALSE;
         LCHANGE(WIN_EDIT);
         undo_text(lp1, start, {lp1->l_text + start, static_cast<std::size_t>(removed)}, text,
                   edits);
-        lp2->l_used = static_cast<int>(used);
+        set_llength(lp2, static_cast<int>(used));
         std::memcpy(lp2->l_text, lp1->l_text, static_cast<std::size_t>(start));
         std::memcpy(lp2->l_text + start + inserted, lp1->l_text + start + removed,
                     static_cast<std::size_t>(tail));
@@ -373,7 +375,7 @@ int LREPLACE(long n, std::string_view text, std::span<const LineEdit> edits)
         if (inserted != removed)  // the rest of a long line stays where it is
             std::memmove(lp1->l_text + start + inserted, lp1->l_text + start + removed,
                          static_cast<std::size_t>(tail));
-        lp1->l_used = static_cast<int>(used);
+        set_lsize(lp1, static_cast<int>(used), capacity);
     }
     if (inserted > 0)
         std::memcpy(lp2->l_text + start, text.data(), text.size());
@@ -405,8 +407,9 @@ int LNEWLINE()
     LCHANGE(WIN_HARD);
     undo_split(lp1, doto);
     std::memcpy(lp2->l_text, lp1->l_text, static_cast<std::size_t>(doto));
-    std::memmove(lp1->l_text, lp1->l_text + doto, static_cast<std::size_t>(lp1->l_used - doto));
-    lp1->l_used -= doto;
+    const int capacity = lcapacity(lp1);
+    std::memmove(lp1->l_text, lp1->l_text + doto, static_cast<std::size_t>(llength(lp1) - doto));
+    set_lsize(lp1, llength(lp1) - doto, capacity);
     link_before(lp1, lp2);
 
     for_each_position(false, [=](LINE*& line, int& off, PosKind kind) {
@@ -456,9 +459,10 @@ int LDELETE(long n, int kflag)
                 if (KINSERT(lgetc(dotp, i)) != TRUE)
                     return FALSE;
         undo_text(dotp, doto, {dotp->l_text + doto, static_cast<std::size_t>(count)}, {});
+        const int capacity = lcapacity(dotp);
         std::memmove(dotp->l_text + doto, dotp->l_text + doto + count,
-                     static_cast<std::size_t>(dotp->l_used - doto - count));
-        dotp->l_used -= count;
+                     static_cast<std::size_t>(llength(dotp) - doto - count));
+        set_lsize(dotp, llength(dotp) - count, capacity);
         fix_deleted_range(dotp, doto, count);
         n -= chunk;
     }
@@ -491,9 +495,10 @@ int LDELETE(long n, int kflag)
                     return FALSE;
         undo_text(dotp, doto - count,
                   {dotp->l_text + doto - count, static_cast<std::size_t>(count)}, {});
+        const int capacity = lcapacity(dotp);
         std::memmove(dotp->l_text + doto - count, dotp->l_text + doto,
-                     static_cast<std::size_t>(dotp->l_used - doto));
-        dotp->l_used -= count;
+                     static_cast<std::size_t>(llength(dotp) - doto));
+        set_lsize(dotp, llength(dotp) - count, capacity);
         fix_deleted_range(dotp, doto - count, count);
         n += chunk;
     }
@@ -518,7 +523,8 @@ int LDELNEWLINE()
 
     int used1 = llength(lp1);
     int used2 = llength(lp2);
-    if (lp1->l_size - used1 >= used2) {
+    const int capacity = lcapacity(lp1);
+    if (capacity - used1 >= used2) {
         undo_join(lp1, used1);
         std::memcpy(lp1->l_text + used1, lp2->l_text, static_cast<std::size_t>(used2));
         for_each_position(false, [=](LINE*& line, int& off, PosKind kind) {
@@ -528,9 +534,9 @@ int LDELNEWLINE()
             if (kind != PosKind::top)
                 off += used1;
         });
-        lp1->l_used += used2;
-        lp1->l_fp = lp2->l_fp;
-        lp2->l_fp->l_bp = lp1;
+        set_lsize(lp1, used1 + used2, capacity);
+        set_lforw(lp1, lforw(lp2));
+        set_lback(lforw(lp2), lp1);
         release_line(lp2);
         return TRUE;
     }
@@ -545,10 +551,10 @@ int LDELNEWLINE()
     undo_join(lp1, used1);
     std::memcpy(lp3->l_text, lp1->l_text, static_cast<std::size_t>(used1));
     std::memcpy(lp3->l_text + used1, lp2->l_text, static_cast<std::size_t>(used2));
-    lp3->l_bp = lp1->l_bp;
-    lp3->l_fp = lp2->l_fp;
-    lp1->l_bp->l_fp = lp3;
-    lp2->l_fp->l_bp = lp3;
+    set_lback(lp3, lback(lp1));
+    set_lforw(lp3, lforw(lp2));
+    set_lforw(lback(lp1), lp3);
+    set_lback(lforw(lp2), lp3);
     for_each_position(false, [=](LINE*& line, int& off, PosKind kind) {
         if (line == lp1) {
             line = lp3;

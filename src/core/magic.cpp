@@ -151,7 +151,7 @@ inline bool element_matches(int c, const MC* mt)
 int code_at(const LINE* lp, int off)
 {
     char32_t cp = 0;
-    int n = utf8::decode(lp->l_text + off, lp->l_used - off, &cp);
+    int n = utf8::decode(lp->l_text + off, llength(lp) - off, &cp);
     return n > 0 ? static_cast<int>(cp) : stray + static_cast<unsigned char>(lp->l_text[off]);
 }
 
@@ -162,9 +162,9 @@ inline int step(LINE*& lp, int& off, int dir)
     if (dir == FORWARD) {
         if (lp == mx.header)
             return NOCHAR;
-        const int used = lp->l_used;
+        const int used = llength(lp);
         if (off == used) {
-            lp = lp->l_fp;
+            lp = lforw(lp);
             off = 0;
             return '\r';
         }
@@ -179,14 +179,14 @@ inline int step(LINE*& lp, int& off, int dir)
         return c;
     }
     if (off == 0) {
-        LINE* prev = lp->l_bp;
+        LINE* prev = lback(lp);
         if (prev == mx.header)
             return NOCHAR;
         lp = prev;
-        off = prev->l_used;
+        off = llength(prev);
         return '\r';
     }
-    off = utf8::prev(lp->l_text, lp->l_used, off);
+    off = utf8::prev(lp->l_text, llength(lp), off);
     return code_at(lp, off);
 }
 
@@ -201,8 +201,8 @@ inline int step_size(const LINE* from, int from_off, const LINE* to, int to_off)
 // A position inside a character, which no match may start or end at.
 inline bool inside_char(const LINE* lp, int off)
 {
-    return utf8::active && off > 0 && off < lp->l_used &&
-           utf8::start(lp->l_text, lp->l_used, off) != off;
+    return utf8::active && off > 0 && off < llength(lp) &&
+           utf8::start(lp->l_text, llength(lp), off) != off;
 }
 
 // In a UTF-8 locale: whether a character whose first byte is b (0x80 or above) can match the
@@ -405,7 +405,7 @@ bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
                     return fail();
                 break;
             case EOL:
-                if (off != lp->l_used)
+                if (off != llength(lp))
                     return fail();
                 break;
             default: {
@@ -750,7 +750,7 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
     const MC* mcptr = direct == FORWARD ? mcpat : tapcm;
     start_context(mcptr);
     LINE* const header = mx.header;
-    LINE* const firstline = header->l_fp;
+    LINE* const firstline = lforw(header);
     const MC* reader = quick_scans ? first_reader(mcptr) : nullptr;
     if (reader != nullptr)
         for (int c = 0; c < 256; ++c)
@@ -773,7 +773,7 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
         // The boundary: forward, the end of the last line (or the header); backward, the start
         // of the first line.
         if (direct == FORWARD) {
-            if (curline == header || (curline->l_fp == header && curoff == curline->l_used))
+            if (curline == header || (lforw(curline) == header && curoff == llength(curline)))
                 return FALSE;
         } else if (curline == firstline && curoff == 0) {
             return FALSE;
@@ -791,13 +791,13 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
             if (need.usable && !may_hold_needed_text(need, curline)) {
                 ++lines_passed;
                 if (direct == FORWARD) {
-                    curline = curline->l_fp;
+                    curline = lforw(curline);
                     curoff = 0;
                 } else {
                     if (curline == firstline)
                         return FALSE;
-                    curline = curline->l_bp;
-                    curoff = curline->l_used;
+                    curline = lback(curline);
+                    curoff = llength(curline);
                 }
                 continue;
             }
@@ -806,7 +806,7 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
         // line at a time.
         if (reader != nullptr) {
             const auto* text = reinterpret_cast<const unsigned char*>(curline->l_text);
-            const int len = curline->l_used;
+            const int len = llength(curline);
             int skipped = 0;
             if (direct == FORWARD) {
                 if (curoff < len && !mx.accept[text[curoff]]) {
@@ -819,7 +819,7 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
                     skipped = o - curoff;
                     curoff = o;
                 } else if (curoff == len && !mx.accept['\r']) {
-                    curline = curline->l_fp;
+                    curline = lforw(curline);
                     curoff = 0;
                     skipped = 1;
                 }
@@ -836,8 +836,8 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
                     skipped = curoff - o;
                     curoff = o;
                 } else if (curoff == 0 && !mx.accept['\r']) {
-                    curline = curline->l_bp;
-                    curoff = curline->l_used;
+                    curline = lback(curline);
+                    curoff = llength(curline);
                     skipped = 1;
                 }
             }

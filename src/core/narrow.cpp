@@ -46,10 +46,10 @@ int NARROW(int /*f*/, int /*n*/)
         LINE* top = lforw(header);
         LINE* top_last = lback(first);
         bp->b_topline = top;
-        top_last->l_fp = nullptr;
-        top->l_bp = top_last;
-        header->l_fp = first;
-        first->l_bp = header;
+        set_lforw(top_last, nullptr);
+        set_lback(top, top_last);
+        set_lforw(header, first);
+        set_lback(first, header);
     }
 
     forw_bytes(size);
@@ -59,10 +59,10 @@ int NARROW(int /*f*/, int /*n*/)
         LINE* old_last = lback(header);
         LINE* kept_last = lback(cut);
         bp->b_botline = cut;
-        kept_last->l_fp = header;
-        old_last->l_fp = nullptr;
-        header->l_bp = kept_last;
-        cut->l_bp = old_last;
+        set_lforw(kept_last, header);
+        set_lforw(old_last, nullptr);
+        set_lback(header, kept_last);
+        set_lback(cut, old_last);
     }
 
     for_panes_of(bp, [first](WINDOW* wp) {
@@ -97,16 +97,16 @@ int WIDEN(int /*f*/, int /*n*/)
     }
     LINE* header = bp->b_linep;
     if (LINE* top = bp->b_topline) {
-        LINE* top_last = top->l_bp;
+        LINE* top_last = lback(top);
         LINE* first = lforw(header);  // the header itself when every kept line was deleted
-        top_last->l_fp = first;
-        first->l_bp = top_last;
-        header->l_fp = top;
-        top->l_bp = header;
+        set_lforw(top_last, first);
+        set_lback(first, top_last);
+        set_lforw(header, top);
+        set_lback(top, header);
         bp->b_topline = nullptr;
     }
     if (LINE* bot = bp->b_botline) {
-        LINE* bot_last = bot->l_bp;
+        LINE* bot_last = lback(bot);
         if (curwp->w_dotp == header) {
             curwp->w_dotp = bot;
             curwp->w_doto = 0;
@@ -117,10 +117,10 @@ int WIDEN(int /*f*/, int /*n*/)
                 curwp->w_marko[i] = 0;
             }
         LINE* kept_last = lback(header);
-        kept_last->l_fp = bot;
-        bot->l_bp = kept_last;
-        bot_last->l_fp = header;
-        header->l_bp = bot_last;
+        set_lforw(kept_last, bot);
+        set_lback(bot, kept_last);
+        set_lforw(bot_last, header);
+        set_lback(header, bot_last);
         bp->b_botline = nullptr;
     }
     for_panes_of(bp, [](WINDOW* wp) { wp->w_flag |= WIN_MODE | WIN_HARD; });

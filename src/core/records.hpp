@@ -236,18 +236,44 @@ struct KILL
     char d_chunk[KBLOCK];  // text bytes, line breaks as 0x0D
 };
 
-// Line accessors used everywhere text is read.
-inline LINE* lforw(LINE* lp)
+// Line accessors: every read and change of a line's links and length goes through these.
+inline LINE* lforw(const LINE* lp)
 {
     return lp->l_fp;
 }
-inline LINE* lback(LINE* lp)
+inline LINE* lback(const LINE* lp)
 {
     return lp->l_bp;
+}
+inline void set_lforw(LINE* lp, LINE* next)
+{
+    lp->l_fp = next;
+}
+inline void set_lback(LINE* lp, LINE* prev)
+{
+    lp->l_bp = prev;
 }
 inline int llength(const LINE* lp)
 {
     return lp->l_used;
+}
+// Text bytes the line's block has room for.
+inline int lcapacity(const LINE* lp)
+{
+    return lp->l_size;
+}
+// The length and the room of a line set together; every change of a line's length in place
+// comes here, with the capacity read before the text was changed.
+inline void set_lsize(LINE* lp, int used, int capacity)
+{
+    lp->l_used = used;
+    lp->l_size = capacity;
+}
+// A new length within the line's room, the room kept; the text past the old length must not
+// have been written yet (use set_lsize with the capacity read before).
+inline void set_llength(LINE* lp, int used)
+{
+    set_lsize(lp, used, lcapacity(lp));
 }
 inline int lgetc(const LINE* lp, int off)
 {

@@ -13,8 +13,8 @@ struct REGION
 };
 
 // While a buffer is narrowed, the lines cut off above hang from b_topline and those below from
-// b_botline, each chain ending in a null l_fp. The first line of each chain keeps the chain's
-// last line in its l_bp, so that widening relinks in constant time.
+// b_botline, each chain ending in a null forward link. The first line of each chain keeps the
+// chain's last line as its backward link, so that widening relinks in constant time.
 
 int GETREGION(REGION* rp);              // TRUE, or FALSE with a message
 int REGLINES();                         // lines the region touches; dot to its start

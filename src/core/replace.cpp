@@ -114,11 +114,11 @@ struct KeptPlace
     int off;
     LINE* before = nullptr;
 
-    void prepare(const LINE* changed) { before = changed == line ? line->l_bp : nullptr; }
+    void prepare(const LINE* changed) { before = changed == line ? lback(line) : nullptr; }
     void restore()
     {
         if (before != nullptr) {
-            line = before->l_fp;
+            line = lforw(before);
             off = 0;
         }
         before = nullptr;

@@ -389,10 +389,10 @@ int store_line(const char* text)
     std::memcpy(lp->l_text, text, static_cast<std::size_t>(len));
     LINE* header = bstore->b_linep;
     undo_forget(bstore);
-    lp->l_fp = header;
-    lp->l_bp = header->l_bp;
-    header->l_bp->l_fp = lp;
-    header->l_bp = lp;
+    set_lforw(lp, header);
+    set_lback(lp, lback(header));
+    set_lforw(lback(header), lp);
+    set_lback(header, lp);
     if (bstore->b_dotp == header)
         bstore->b_dotp = lp;
     return TRUE;

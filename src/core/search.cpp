@@ -46,7 +46,7 @@ bool fbound(int jump, LINE*& lp, int& off, int dir, LINE* header)
             off += jump;
             if (lp == header)
                 return true;
-            int len = lp->l_used;
+            int len = llength(lp);
             // Jumps that stay inside the line need nothing but the table.
             const auto* text = reinterpret_cast<const unsigned char*>(lp->l_text);
             int jumps = 0;
@@ -62,20 +62,20 @@ bool fbound(int jump, LINE*& lp, int& off, int dir, LINE* header)
                 break;
             while (off > len) {
                 off -= len + 1;
-                lp = lp->l_fp;
+                lp = lforw(lp);
                 if (lp == header)
                     return true;
                 // The scan walks the list in order: ask for the line after next early.
-                __builtin_prefetch(lp->l_fp->l_fp);
-                len = lp->l_used;
+                __builtin_prefetch(lforw(lforw(lp)));
+                len = llength(lp);
             }
             int c = off == len ? '\r' : static_cast<unsigned char>(lp->l_text[off]);
             jump = deltaf[c];
         }
         off -= patlenadd;
         while (off < 0) {
-            lp = lp->l_bp;
-            off += lp->l_used + 1;
+            lp = lback(lp);
+            off += llength(lp) + 1;
         }
         return false;
     }
@@ -84,18 +84,18 @@ bool fbound(int jump, LINE*& lp, int& off, int dir, LINE* header)
         count_jump(REVERSE);
         off -= jump;
         while (off < 0) {
-            lp = lp->l_bp;
+            lp = lback(lp);
             if (lp == header)
                 return true;
-            off += lp->l_used + 1;
+            off += llength(lp) + 1;
         }
-        int c = off == lp->l_used ? '\r' : static_cast<unsigned char>(lp->l_text[off]);
+        int c = off == llength(lp) ? '\r' : static_cast<unsigned char>(lp->l_text[off]);
         jump = deltab[c];
     }
     off += patlenadd + 1;
-    while (off > lp->l_used) {
-        off -= lp->l_used + 1;
-        lp = lp->l_fp;
+    while (off > llength(lp)) {
+        off -= llength(lp) + 1;
+        lp = lforw(lp);
     }
     return false;
 }

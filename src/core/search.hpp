@@ -69,7 +69,7 @@ constexpr int REVERSE = 1;
 constexpr int PTBEG = 0;  // dot at the match's beginning
 constexpr int PTEND = 1;  // dot at the match's end
 
-// A position in the buffer: a line and an offset 0..l_used (l_used is the line end).
+// A position in the buffer: a line and an offset 0..llength (llength is the line end).
 struct SEARCHPOS
 {
     LINE* lp;  // the line

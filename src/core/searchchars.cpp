@@ -31,14 +31,14 @@ bool read_char(LINE*& lp, int& off, const LINE* header, char32_t& cp, bool& mult
 {
     if (lp == header)
         return false;
-    if (off == lp->l_used) {
-        lp = lp->l_fp;
+    if (off == llength(lp)) {
+        lp = lforw(lp);
         off = 0;
         cp = '\r';
         multi = false;
         return true;
     }
-    int n = utf8::decode(lp->l_text + off, lp->l_used - off, &cp);
+    int n = utf8::decode(lp->l_text + off, llength(lp) - off, &cp);
     multi = n > 1;
     if (n == 0) {
         cp = static_cast<unsigned char>(lp->l_text[off]);
@@ -187,7 +187,7 @@ int char_scanner(int direct, int beg_or_end, int repeats)
             if (lp == header)
                 return FALSE;
             const auto* text = reinterpret_cast<const unsigned char*>(lp->l_text);
-            const int used = lp->l_used;
+            const int used = llength(lp);
             if (one_line) {
                 // Candidates whose last byte can end a match, found by jumps.
                 int end = off + len - 1;
@@ -204,33 +204,33 @@ int char_scanner(int direct, int beg_or_end, int repeats)
         } else {
             const auto* text = reinterpret_cast<const unsigned char*>(lp->l_text);
             int q = from;
-            if (q == lp->l_used && !at_line_end)
+            if (q == llength(lp) && !at_line_end)
                 --q;
-            while (q >= 0 && q < lp->l_used && !can_start[text[q]]) --q;
+            while (q >= 0 && q < llength(lp) && !can_start[text[q]]) --q;
             if (q >= 0 && base - q >= len)
                 at = q;
             else if (q >= 0)
                 at = -2;  // too near the start: try the one before
             from = q - 1;
             if (q < 0) {
-                if (lp->l_bp == header)
+                if (lback(lp) == header)
                     return FALSE;
-                lp = lp->l_bp;
-                base += lp->l_used + 1;
-                from = lp->l_used;
+                lp = lback(lp);
+                base += llength(lp) + 1;
+                from = llength(lp);
                 continue;
             }
             if (at == -2)
                 continue;
         }
         if (at < 0) {  // forward: nothing more on this line
-            lp = lp->l_fp;
+            lp = lforw(lp);
             off = 0;
             continue;
         }
         LINE* endline = lp;
         int endoff = at;
-        if (at < lp->l_used && utf8::inside_sequence(lp->l_text, lp->l_used, at)) {
+        if (at < llength(lp) && utf8::inside_sequence(lp->l_text, llength(lp), at)) {
             // A stray-byte pattern never matches inside a character.
         } else if (match_from(endline, endoff, pat, len, ct, header)) {
             matchline = lp;
@@ -255,8 +255,8 @@ int char_scanner(int direct, int beg_or_end, int repeats)
             continue;
         }
         if (direct == FORWARD) {
-            if (off == lp->l_used) {
-                lp = lp->l_fp;
+            if (off == llength(lp)) {
+                lp = lforw(lp);
                 off = 0;
             } else {
                 ++off;

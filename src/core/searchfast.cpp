@@ -234,7 +234,7 @@ bool plain_finder_setup(PlainFinder& f, const unsigned char* pat, const CaseTabl
 
 bool plain_in_line(const PlainFinder& f, const LINE* lp)
 {
-    return find_in_line(f, reinterpret_cast<const unsigned char*>(lp->l_text), 0, lp->l_used) >= 0;
+    return find_in_line(f, reinterpret_cast<const unsigned char*>(lp->l_text), 0, llength(lp)) >= 0;
 }
 
 namespace {
@@ -303,7 +303,7 @@ bool found_with_marks(const PlainFinder& f, const unsigned char* text, int len)
 bool in_line_marked(const PlainFinder& f, const LINE* lp)
 {
     const auto* text = reinterpret_cast<const unsigned char*>(lp->l_text);
-    const int len = lp->l_used;
+    const int len = llength(lp);
     const int last_start = len - f.len;
     if (std::endian::native == std::endian::little && f.len > 1 && f.carry_pairs >= 0 &&
         last_start >= 15) {
@@ -344,15 +344,15 @@ bool plain_find_forward(const PlainFinder& f, LINE*& lp, int& off, const LINE* h
     unsigned lines = 0;
     while (lp != header) {
         int at =
-            find_in_line(f, reinterpret_cast<const unsigned char*>(lp->l_text), off, lp->l_used);
+            find_in_line(f, reinterpret_cast<const unsigned char*>(lp->l_text), off, llength(lp));
         if (at >= 0) {
             off = at;
             return true;
         }
-        lp = lp->l_fp;
+        lp = lforw(lp);
         off = 0;
         // The scan walks the list in order: ask for the line after next early.
-        __builtin_prefetch(lp->l_fp);
+        __builtin_prefetch(lforw(lp));
         if ((++lines & 0xFFF) == 0)
             LONGOP(TRUE);
     }
@@ -372,11 +372,11 @@ bool plain_find_backward(const PlainFinder& f, LINE*& lp, int& off, const LINE* 
                 return true;
             }
         }
-        lp = lp->l_bp;
+        lp = lback(lp);
         if (lp == header)
             return false;
-        last = lp->l_used - f.len;
-        __builtin_prefetch(lp->l_bp);
+        last = llength(lp) - f.len;
+        __builtin_prefetch(lback(lp));
         if ((++lines & 0xFFF) == 0)
             LONGOP(TRUE);
     }

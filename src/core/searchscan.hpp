@@ -26,8 +26,8 @@ inline int next_forward(LINE*& lp, int& off, const LINE* header)
 {
     if (lp == header)
         return NOCHAR;
-    if (off == lp->l_used) {
-        lp = lp->l_fp;
+    if (off == llength(lp)) {
+        lp = lforw(lp);
         off = 0;
         return '\r';
     }
@@ -38,11 +38,11 @@ inline int next_forward(LINE*& lp, int& off, const LINE* header)
 inline int next_backward(LINE*& lp, int& off, const LINE* header)
 {
     if (off == 0) {
-        LINE* prev = lp->l_bp;
+        LINE* prev = lback(lp);
         if (prev == header)
             return NOCHAR;
         lp = prev;
-        off = prev->l_used;
+        off = llength(prev);
         return '\r';
     }
     return static_cast<unsigned char>(lp->l_text[--off]);

@@ -853,7 +853,7 @@ void undo_narrowed(BUFFER* bp)
         forget_known();
     long count = 0;
     if (bp->b_flag & BUF_NARROWED)
-        for (LINE* lp = bp->b_topline; lp != nullptr; lp = lp->l_fp) ++count;
+        for (LINE* lp = bp->b_topline; lp != nullptr; lp = lforw(lp)) ++count;
     log_of(bp).hidden_above = count;
 }
 

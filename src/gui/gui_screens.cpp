@@ -163,7 +163,7 @@ void updscrollbars(SCREEN* sp, int flags)
         int longest = 1;
         LINE* lp = wp->w_linep;
         for (int row = 0; row < wp->w_ntrows && lp != wp->w_bufp->b_linep; ++row, lp = lforw(lp))
-            longest = std::max(longest, lp->l_used);
+            longest = std::max(longest, llength(lp));
         set_bar(view->horizontalScrollBar(), std::min(longest, 32767), std::min(wp->w_fcol, 32767));
         view->horizontalScrollBar()->setPageStep(std::max(1, term.t_ncol));
     }
@@ -225,7 +225,7 @@ void scroll_message(KScreenView* view, bool vertical, int action, int position)
                 return;
         }
         curwp->w_fcol = std::max(0, curwp->w_fcol + step);
-        int used = curwp->w_dotp->l_used;
+        int used = llength(curwp->w_dotp);
         if (curwp->w_doto < curwp->w_fcol)
             curwp->w_doto = std::min(curwp->w_fcol, used);
         else if (curwp->w_doto > curwp->w_fcol + term.t_ncol - 2)

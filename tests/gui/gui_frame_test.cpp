@@ -52,7 +52,7 @@ std::string buffer_text(BUFFER* bp)
 {
     std::string text;
     for (LINE* lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp)) {
-        text.append(lp->l_text, static_cast<std::size_t>(lp->l_used));
+        text.append(lp->l_text, static_cast<std::size_t>(llength(lp)));
         text += '\n';
     }
     return text;

@@ -48,7 +48,7 @@ std::unordered_map<const LINE*, int> ring_of(BUFFER* bp)
     do {
         if (!lines.emplace(lp, index++).second)
             break;  // a loop that misses the header; check_line_ring reports it
-        lp = lp->l_fp;
+        lp = lforw(lp);
     } while (lp != bp->b_linep && lp != nullptr);
     return lines;
 }
@@ -64,7 +64,7 @@ void check_position(const std::unordered_map<const LINE*, int>& ring,
         return;
     }
     EXPECT_GE(off, 0) << what;
-    EXPECT_LE(off, lp->l_used) << what;
+    EXPECT_LE(off, llength(lp)) << what;
     if (lp == bp->b_linep) {
         EXPECT_EQ(off, 0) << what << " on the header line";
     }
@@ -139,10 +139,10 @@ void fill_buffer(BUFFER* bp, const std::vector<std::string>& lines)
         ASSERT_NE(lp, nullptr);
         std::memcpy(lp->l_text, text.data(), text.size());
         LINE* header = bp->b_linep;
-        lp->l_bp = header->l_bp;
-        lp->l_fp = header;
-        header->l_bp->l_fp = lp;
-        header->l_bp = lp;
+        set_lback(lp, lback(header));
+        set_lforw(lp, header);
+        set_lforw(lback(header), lp);
+        set_lback(header, lp);
     }
     bp->b_dotp = lforw(bp->b_linep);
     bp->b_doto = 0;
@@ -174,7 +174,7 @@ std::vector<std::string> buffer_lines(BUFFER* bp)
     bp = or_current(bp);
     std::vector<std::string> lines;
     for (LINE* lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp))
-        lines.emplace_back(lp->l_text, lp->l_used);
+        lines.emplace_back(lp->l_text, llength(lp));
     return lines;
 }
 
@@ -225,16 +225,16 @@ void check_line_ring(BUFFER* bp)
     bp = or_current(bp);
     LINE* header = bp->b_linep;
     ASSERT_NE(header, nullptr) << bp->b_bname;
-    EXPECT_EQ(header->l_used, 0) << "header line of " << bp->b_bname << " holds text";
+    EXPECT_EQ(llength(header), 0) << "header line of " << bp->b_bname << " holds text";
     std::unordered_set<const LINE*> seen;
     LINE* lp = header;
     do {
-        ASSERT_NE(lp->l_fp, nullptr) << "null forward link in " << bp->b_bname;
-        ASSERT_EQ(lp->l_fp->l_bp, lp) << "forward and backward links disagree in " << bp->b_bname;
+        ASSERT_NE(lforw(lp), nullptr) << "null forward link in " << bp->b_bname;
+        ASSERT_EQ(lback(lforw(lp)), lp) << "forward and backward links disagree in " << bp->b_bname;
         ASSERT_TRUE(seen.insert(lp).second) << "ring of " << bp->b_bname << " misses its header";
-        EXPECT_GE(lp->l_used, 0);
-        EXPECT_LE(lp->l_used, lp->l_size);
-        lp = lp->l_fp;
+        EXPECT_GE(llength(lp), 0);
+        EXPECT_LE(llength(lp), lcapacity(lp));
+        lp = lforw(lp);
     } while (lp != header);
 }
 

@@ -68,7 +68,7 @@ int run_keys(const std::string& bytes);
 std::vector<std::string> take_messages();
 
 // GoogleTest checks: the buffer's lines form one ring through the header, linked both ways, with
-// 0 <= l_used <= l_size on every line and an empty header.
+// 0 <= llength <= lcapacity on every line and an empty header.
 void check_line_ring(BUFFER* bp = nullptr);
 
 // GoogleTest checks: every pane's buffer, top line, dot and marks point into that buffer with

@@ -109,7 +109,7 @@ TEST_F(Display, ChangingOneCharacterSendsOnlyThatCharacter)
         for (const fake_term::Call& call : fake_term::calls())
             moved_there = moved_there || (call.op == "move" && call.a == 2 && call.b == c.offset);
         EXPECT_TRUE(moved_there);
-        EXPECT_EQ(shown_row(2), std::string(lp->l_text, static_cast<std::size_t>(lp->l_used)));
+        EXPECT_EQ(shown_row(2), std::string(lp->l_text, static_cast<std::size_t>(llength(lp))));
     }
 }
 
@@ -142,7 +142,7 @@ TEST_F(Display, ShorteningALineErasesOrWritesBlanks)
         redraw_all();
         fake_term::clear_calls();
         LINE* lp = nth_line(0);
-        lp->l_used = c.keep;
+        set_llength(lp, c.keep);
         curwp->w_dotp = lp;
         curwp->w_doto = 0;
         curwp->w_flag |= WIN_EDIT;

@@ -157,7 +157,7 @@ TEST_F(Files, UneditedReadAndSaveGiveTheSameBytes)
         check_positions();
         // Each line read takes a block of exactly its length, however long.
         for (LINE* lp = lforw(curbp->b_linep); lp != curbp->b_linep; lp = lforw(lp))
-            ASSERT_EQ(lp->l_size, lp->l_used) << "line of " << lp->l_used << " bytes";
+            ASSERT_EQ(lcapacity(lp), llength(lp)) << "line of " << llength(lp) << " bytes";
         ASSERT_EQ(WRITEOUT(file.c_str(), "w"), TRUE);
         EXPECT_TRUE(read_bytes(file) == c.saved);
         EXPECT_EQ(dir.names(), Lines{"corpus"}) << "no temporary file may be left";

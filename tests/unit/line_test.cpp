@@ -249,20 +249,20 @@ TEST_F(LineTest, InsertMovesPositionsAfterTheInsertionPoint)
 TEST_F(LineTest, GrownLinesAreRoundedToSixteenAndThenGrowInPlace)
 {
     prepare({std::string(16, 'x')}, {0, 16}, {0, 0}, {0, 0});
-    ASSERT_EQ(nth_line(0)->l_size, 16);
+    ASSERT_EQ(lcapacity(nth_line(0)), 16);
     ASSERT_EQ(LINSERT(1, 'y'), TRUE);
     LINE* grown = nth_line(0);
-    EXPECT_EQ(grown->l_size, 32);
+    EXPECT_EQ(lcapacity(grown), 32);
     ASSERT_EQ(LINSERT(15, 'y'), TRUE);
     EXPECT_EQ(nth_line(0), grown) << "a line with room is not reallocated";
-    EXPECT_EQ(grown->l_used, 32);
+    EXPECT_EQ(llength(grown), 32);
 
     set_text({"abc"});
     curwp->w_dotp = curbp->b_linep;
     curwp->w_doto = 0;
     ASSERT_EQ(LINSERT(17, 'q'), TRUE);
-    EXPECT_EQ(nth_line(1)->l_size, 32) << "a new last line is rounded up too";
-    EXPECT_EQ(nth_line(1)->l_used, 17);
+    EXPECT_EQ(lcapacity(nth_line(1)), 32) << "a new last line is rounded up too";
+    EXPECT_EQ(llength(nth_line(1)), 17);
 }
 
 TEST_F(LineTest, TypingIntoAVeryLongLineDoesNotReallocateEverySixteenCharacters)

@@ -120,6 +120,35 @@ struct LongLine
     }
 };
 
+// n bytes (width <= n <= 2 * width) as two copies of width bytes that overlap in the middle.
+template <std::size_t width>
+inline void copy_by_halves(char* to, const char* from, std::size_t n)
+{
+    std::memcpy(to, from, width);
+    std::memcpy(to + n - width, from + n - width, width);
+}
+
+// Copies a line's text into its block. Most lines are short, and a library call per line costs
+// more than copying them: up to 64 bytes go as fixed-size copies, a few loads and stores.
+inline void copy_text(char* to, const char* from, std::size_t n)
+{
+    if (n >= 64)
+        std::memcpy(to, from, n);
+    else if (n >= 32)
+        copy_by_halves<32>(to, from, n);
+    else if (n >= 16)
+        copy_by_halves<16>(to, from, n);
+    else if (n >= 8)
+        copy_by_halves<8>(to, from, n);
+    else if (n >= 4)
+        copy_by_halves<4>(to, from, n);
+    else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
 // Reads lines from the open file, each into a line block of exactly its length, and hands them to
 // place(first, last) in runs linked among themselves, first to last. Returns the status that
 // ended the reading (IO_EOF when all went well).
@@ -131,8 +160,10 @@ int read_lines(long& count, Place place)
     LongLine long_line;
     LineRoom room{&LongLine::grow, &long_line};
     // Most lines come many at a time, straight from the bytes read ahead into blocks taken
-    // together; the busy notice still comes on the first line and every 11th after it.
-    constexpr int lines_at_once = 64;
+    // together. The busy notice is due on the first line and every 11th after it; it is given
+    // once for a run of lines in which it falls due, which comes to the same, as the run takes
+    // far less than a time slice.
+    constexpr int lines_at_once = 256;
     LineSpan spans[lines_at_once];
     std::size_t sizes[lines_at_once];
     void* blocks[lines_at_once];
@@ -158,7 +189,7 @@ int read_lines(long& count, Place place)
             for (int i = 0; i < n; ++i) {
                 auto* lp = static_cast<LINE*>(blocks[i]);
                 set_lsize(lp, spans[i].nbytes, spans[i].nbytes);
-                std::memcpy(lp->l_text, spans[i].text, static_cast<std::size_t>(spans[i].nbytes));
+                copy_text(lp->l_text, spans[i].text, static_cast<std::size_t>(spans[i].nbytes));
                 set_lback(lp, before);
                 if (before != nullptr)
                     set_lforw(before, lp);
@@ -166,7 +197,11 @@ int read_lines(long& count, Place place)
             }
             place(static_cast<LINE*>(blocks[0]), before);
             count += n;
-            for (notice_countdown -= n; notice_countdown < 0; notice_countdown += 11) LONGOP(TRUE);
+            notice_countdown -= n;
+            if (notice_countdown < 0) {
+                LONGOP(TRUE);
+                notice_countdown = 10 - (-notice_countdown - 1) % 11;
+            }
             continue;
         }
         int nbytes;

@@ -217,6 +217,41 @@ int gather_line(LineRoom room, std::size_t spare, char** text, int* nbytes)
     return IO_OK;
 }
 
+// Moves the bytes not yet handed out to the front of file_buffer, making room behind them.
+void move_rest_to_front()
+{
+    std::size_t avail = read_len - read_pos;
+    std::memmove(file_buffer, file_buffer + read_pos, avail);
+    read_pos = 0;
+    read_len = avail;
+}
+
+// The whole lines in the bytes read ahead, up to most of them, handed out where they lie.
+int lines_ahead(LineSpan* spans, int most)
+{
+    int n = 0;
+    if (!line_end_known) {
+        // The first line end decides whether CRs before LFs belong to line ends.
+        char* start = file_buffer + read_pos;
+        auto* newline = static_cast<char*>(std::memchr(start, '\n', read_len - read_pos));
+        if (newline == nullptr)
+            return 0;
+        hand_out(start, newline, &spans[n].text, &spans[n].nbytes);
+        ++n;
+    }
+    std::size_t used = 0;
+    auto cut =
+        static_cast<int>(cut_lines(file_buffer + read_pos, read_len - read_pos, fcrlf != FALSE,
+                                   spans + n, static_cast<std::size_t>(most - n), &used));
+    if (cryptflag) {
+        for (int i = n; i < n + cut; ++i)
+            CRYPT(file_buffer + (spans[i].text - file_buffer),
+                  static_cast<unsigned>(spans[i].nbytes));
+    }
+    read_pos += used;
+    return n + cut;
+}
+
 }  // namespace
 
 int FFROPEN(const char* fn)
@@ -249,6 +284,9 @@ int FFROPEN(const char* fn)
         mlwrite("%s", read_refusal(std::strerror(ENOMEM)));
         return IO_ERROR;
     }
+    // Read from start to end: the kernel may read ahead further. Only a hint; a refusal is no
+    // error.
+    (void)posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     // Lines are cut straight out of file_buffer, so the stream itself is never read.
     read_fd = fd.release();
     read_pos = read_len = 0;
@@ -342,9 +380,7 @@ int ffnextline(const char** text, int* nbytes, LineRoom room)
     if (newline == nullptr && read_pos > 0 && avail > 0) {
         // A line cut off by the end of what was read: moved to the front and read on behind it,
         // so that only a line longer than the whole buffer has to be gathered elsewhere.
-        std::memmove(file_buffer, start, avail);
-        read_pos = 0;
-        read_len = avail;
+        move_rest_to_front();
         top_up();
         start = file_buffer;
         newline = static_cast<char*>(std::memchr(start + avail, '\n', read_len - avail));
@@ -366,38 +402,17 @@ int ffnextline(const char** text, int* nbytes, LineRoom room)
 
 int ffnextlines(LineSpan* spans, int most)
 {
-    if (eofflag)
+    if (eofflag || most <= 0)
         return 0;
-    int n = 0;
-    if (!line_end_known && n < most) {
-        // The first line end decides whether CRs before LFs belong to line ends.
-        char* start = file_buffer + read_pos;
-        auto* newline = static_cast<char*>(std::memchr(start, '\n', read_len - read_pos));
-        if (newline == nullptr)
-            return 0;
-        hand_out(start, newline, &spans[n].text, &spans[n].nbytes);
-        ++n;
+    if (read_pos == read_len && !refill())
+        return 0;
+    int n = lines_ahead(spans, most);
+    if (n == 0 && read_pos > 0) {
+        // Only part of a line is left: moved to the front and read on behind it.
+        move_rest_to_front();
+        top_up();
+        n = lines_ahead(spans, most);
     }
-    // The state the loop needs kept in locals: stores into spans could otherwise change it.
-    const bool crlf = fcrlf != FALSE;
-    const bool cipher = cryptflag != FALSE;
-    std::size_t pos = read_pos;
-    const std::size_t len = read_len;
-    for (; n < most && pos < len; ++n) {
-        char* start = file_buffer + pos;
-        auto* newline = static_cast<char*>(std::memchr(start, '\n', len - pos));
-        if (newline == nullptr)
-            break;
-        auto used = static_cast<std::size_t>(newline - start);
-        pos += used + 1;
-        if (crlf && used > 0 && start[used - 1] == '\r')
-            --used;
-        if (cipher)
-            CRYPT(start, static_cast<unsigned>(used));
-        spans[n].text = start;
-        spans[n].nbytes = static_cast<int>(used);
-    }
-    read_pos = pos;
     return n;
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "linescan.hpp"
 #include "records.hpp"
 
 // Status codes of the file operations (and of WRITEOUT).
@@ -56,15 +57,10 @@ struct LineRoom
 // bytes read ahead (saving a copy), as every line shorter than FILE_BUFFER_SIZE does; a longer
 // one is put in room when given, else in fline. *text is valid until the next call.
 [[nodiscard]] int ffnextline(const char** text, int* nbytes, LineRoom room = {});
-// A line where it lies in the bytes read ahead.
-struct LineSpan
-{
-    const char* text;
-    int nbytes;
-};
-// Up to most of the next lines at once, those that lie whole in the bytes read ahead, as
-// ffnextline would hand them out one by one; valid until the next call. 0 when the next line
-// needs ffnextline (it must be read first, or it is the last, or there are no more).
+// Up to most of the next lines at once, those that lie whole in the bytes read ahead (read on
+// first when those are used up or end in part of a line), as ffnextline would hand them out one
+// by one; valid until the next call. 0 when the next line needs ffnextline (it is longer than the
+// read-ahead, or it is the last and has no line end, or there are no more, or reading failed).
 [[nodiscard]] int ffnextlines(LineSpan* spans, int most);
 [[nodiscard]] int FFPUTLINE(const char* buf, int nbuf);  // one line and its terminator
 

@@ -214,6 +214,72 @@ TEST_F(FileIo, LinesAcrossReadAheadEdgesComeOutWhole)
     }
 }
 
+// ffnextlines reads on by itself past the end of what was read, and past a line cut off there,
+// so that ffnextline is left only the lines it must take: one longer than the read-ahead and a
+// last one without a line end. Line ends are put on the edge of the first read-ahead.
+TEST_F(FileIo, RunsOfLinesReadOnAcrossReadAheadEdges)
+{
+    const auto edge = static_cast<std::size_t>(FILE_BUFFER_SIZE);
+    // Short lines up to `at`, then the rest: filler lines of 9 bytes and a line ending at `at`.
+    auto lines_up_to = [](std::size_t at, const std::string& line_end) {
+        std::string bytes;
+        while (bytes.size() + 10 + line_end.size() < at) bytes += "abcdefghi\n";
+        bytes += std::string(at - bytes.size() - line_end.size(), 'z') + line_end;
+        return bytes;
+    };
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::size_t taken_alone;  // lines ffnextline has to take
+    };
+    const std::string long_line = std::string(edge + 100, 'L') + "\n";
+    const Case cases[] = {
+        {"LF just before the edge", lines_up_to(edge - 1, "\n") + "after\n", 0},
+        {"LF last of the read-ahead", lines_up_to(edge, "\n") + "after\n", 0},
+        {"LF first after the edge", lines_up_to(edge + 1, "\n") + "after\n", 0},
+        {"CR LF across the edge", "a\r\n" + lines_up_to(edge + 1, "\r\n") + "after\r\n", 0},
+        {"CR LF just after the edge", "a\r\n" + lines_up_to(edge + 2, "\r\n") + "after\r\n", 0},
+        {"CR last in an LF file", lines_up_to(edge, "\r\n") + "after\n", 0},
+        {"no final line end", lines_up_to(edge + 1, "\n") + "after", 1},
+        {"a line longer than the read-ahead", "a\n" + long_line + "b\nc\n", 1},
+        {"several read-aheads", lines_up_to(3 * edge + 5, "\n"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = dir / "runs";
+        write_bytes(file, c.bytes);
+        std::vector<std::string> want = read_all(file, Take::copied).lines;
+
+        ASSERT_EQ(FFROPEN(file.c_str()), IO_OK);
+        std::vector<std::string> got;
+        std::size_t taken_alone = 0;
+        int status = IO_OK;
+        while (status == IO_OK) {
+            LineSpan spans[300];
+            if (int n = ffnextlines(spans, 300); n > 0) {
+                for (int i = 0; i < n; ++i) got.emplace_back(spans[i].text, spans[i].nbytes);
+                continue;
+            }
+            const char* text;
+            int nbytes;
+            status = ffnextline(&text, &nbytes);
+            if (status == IO_OK) {
+                got.emplace_back(text, nbytes);
+                ++taken_alone;
+            }
+        }
+        bool crlf = fcrlf != FALSE;
+        EXPECT_EQ(FFCLOSE(), IO_OK);
+        EXPECT_EQ(status, IO_EOF);
+        EXPECT_EQ(crlf, c.bytes.find('\n') > 0 && c.bytes[c.bytes.find('\n') - 1] == '\r');
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i)
+            ASSERT_TRUE(got[i] == want[i]) << "line " << i;
+        EXPECT_EQ(taken_alone, c.taken_alone);
+    }
+}
+
 TEST_F(FileIo, MillionByteLineReadsWhole)
 {
     std::string line(1000000, 'x');

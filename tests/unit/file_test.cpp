@@ -115,6 +115,20 @@ TEST_F(Files, UneditedReadAndSaveGiveTheSameBytes)
     const std::string edge = patterned(FILE_BUFFER_SIZE);
     const std::string under = patterned(FILE_BUFFER_SIZE - 1);
     const std::string over = patterned(3 * FILE_BUFFER_SIZE + 17);
+    // Many short lines of every length up to 70 over several read-aheads, so that runs of lines
+    // taken together end on and across the read-ahead's edges.
+    auto short_lines = [](const std::string& line_end) {
+        std::string bytes;
+        for (std::size_t i = 0; bytes.size() < 2 * FILE_BUFFER_SIZE + 500; ++i) {
+            std::string line(i % 71, ' ');
+            for (std::size_t k = 0; k < line.size(); ++k)
+                line[k] = static_cast<char>('!' + (i * 7 + k) % 90);
+            bytes += line + line_end;
+        }
+        return bytes;
+    };
+    const std::string many_lf = short_lines("\n");
+    const std::string many_crlf = short_lines("\r\n");
     struct Case
     {
         const char* name;
@@ -146,6 +160,9 @@ TEST_F(Files, UneditedReadAndSaveGiveTheSameBytes)
         {"a long line of NUL bytes", "x\n" + std::string(2 * FILE_BUFFER_SIZE, '\0') + "\n",
          "x\n" + std::string(2 * FILE_BUFFER_SIZE, '\0') + "\n"},
         {"Latin-1 bytes", "gr\xfc\xdf Gott\n\xe9t\xe9\n", "gr\xfc\xdf Gott\n\xe9t\xe9\n"},
+        {"many short lines", many_lf, many_lf},
+        {"many short CR LF lines", many_crlf, many_crlf},
+        {"many short lines, the last without line end", many_lf + "end", many_lf + "end\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -129,11 +129,13 @@ inline void copy_by_halves(char* to, const char* from, std::size_t n)
 }
 
 // Copies a line's text into its block. Most lines are short, and a library call per line costs
-// more than copying them: up to 64 bytes go as fixed-size copies, a few loads and stores.
+// more than copying them: up to 128 bytes go as fixed-size copies, a few loads and stores.
 inline void copy_text(char* to, const char* from, std::size_t n)
 {
-    if (n >= 64)
+    if (n > 128)
         std::memcpy(to, from, n);
+    else if (n >= 64)
+        copy_by_halves<64>(to, from, n);
     else if (n >= 32)
         copy_by_halves<32>(to, from, n);
     else if (n >= 16)

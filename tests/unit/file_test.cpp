@@ -115,12 +115,12 @@ TEST_F(Files, UneditedReadAndSaveGiveTheSameBytes)
     const std::string edge = patterned(FILE_BUFFER_SIZE);
     const std::string under = patterned(FILE_BUFFER_SIZE - 1);
     const std::string over = patterned(3 * FILE_BUFFER_SIZE + 17);
-    // Many short lines of every length up to 70 over several read-aheads, so that runs of lines
+    // Many short lines of every length up to 140 over several read-aheads, so that runs of lines
     // taken together end on and across the read-ahead's edges.
     auto short_lines = [](const std::string& line_end) {
         std::string bytes;
-        for (std::size_t i = 0; bytes.size() < 2 * FILE_BUFFER_SIZE + 500; ++i) {
-            std::string line(i % 71, ' ');
+        for (std::size_t i = 0; bytes.size() < 3 * FILE_BUFFER_SIZE + 500; ++i) {
+            std::string line(i % 141, ' ');
             for (std::size_t k = 0; k < line.size(); ++k)
                 line[k] = static_cast<char>('!' + (i * 7 + k) % 90);
             bytes += line + line_end;

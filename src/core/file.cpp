@@ -120,7 +120,7 @@ struct LongLine
     }
 };
 
-// n bytes (width <= n <= 2 * width) as two copies of width bytes that overlap in the middle.
+// Copies n bytes (width <= n <= 2 * width) as two copies of width bytes overlapping in the middle.
 template <std::size_t width>
 inline void copy_by_halves(char* to, const char* from, std::size_t n)
 {

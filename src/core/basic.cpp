@@ -3,6 +3,7 @@
 // keeps the goal column across a run of vertical moves through CMD_VMOVE.
 #include "basic.hpp"
 
+#include <climits>
 #include <cstring>
 
 #include "char.hpp"
@@ -12,6 +13,7 @@
 #include "input.hpp"
 #include "random.hpp"
 #include "utf8.hpp"
+#include "utf8blocks.hpp"
 
 namespace {
 
@@ -142,13 +144,28 @@ int quick_column_step(const LINE* lp, int off, int col, int* next)
     return col + width;
 }
 
+int quick_or_full_step(const LINE* lp, int off, int col, int* next)
+{
+    const int newcol = utf8::active ? quick_column_step(lp, off, col, next) : -1;
+    return newcol >= 0 ? newcol : column_step(lp, off, col, next);
+}
+
 }  // namespace
 
 int GETGOAL(LINE* lp)
 {
     const int len = llength(lp);
     int col = 0;
+    int blocks_from = 0;  // where a walk by blocks is worth trying again
     for (int off = 0; off < len;) {
+        if (utf8::active && off >= blocks_from && len - off >= utf8::block_bytes) {
+            const utf8::BlockWalk walk = utf8::pass_blocks(lp->l_text, len, off, col, curgoal);
+            if (walk.reached)
+                return walk.off;
+            off = walk.off;
+            col = walk.col;
+            blocks_from = walk.retry;
+        }
         // A run of printable ASCII (of any printable byte in a byte locale) is a byte a column:
         // all of it but its last byte (which may carry marks) is passed at once.
         const long room = static_cast<long>(curgoal) - col + 1;
@@ -162,15 +179,31 @@ int GETGOAL(LINE* lp)
             col += run - 1;
         }
         int next = 0;
-        int newcol = utf8::active ? quick_column_step(lp, off, col, &next) : -1;
-        if (newcol < 0)
-            newcol = column_step(lp, off, col, &next);
+        const int newcol = quick_or_full_step(lp, off, col, &next);
         if (newcol > curgoal)
             return off;
         col = newcol;
         off = next;
     }
     return llength(lp);
+}
+
+int column_before(const LINE* lp, int pos)
+{
+    if (pos > llength(lp))
+        pos = llength(lp);
+    int col = 0;
+    int blocks_from = 0;
+    for (int off = 0; off < pos;) {
+        if (utf8::active && off >= blocks_from && pos - off >= utf8::block_bytes) {
+            const utf8::BlockWalk walk = utf8::pass_blocks(lp->l_text, pos, off, col, LONG_MAX);
+            off = walk.off;
+            col = walk.col;
+            blocks_from = walk.retry;
+        }
+        col = quick_or_full_step(lp, off, col, &off);
+    }
+    return col;
 }
 
 int GOTOBOL(int /*f*/, int /*n*/)

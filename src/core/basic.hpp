@@ -20,6 +20,8 @@ int char_start_before(const LINE* lp, int off);
 int column_after(const LINE* lp, int off, int col);
 // Both at once: the column after the character at off, and in *next where the next one starts.
 int column_step(const LINE* lp, int off, int col, int* next);
+// The column after the characters of lp that start before offset pos (at most its length).
+int column_before(const LINE* lp, int pos);
 
 // The dot moved by n bytes (line ends count one), for callers that measured a distance in
 // bytes; FALSE at a buffer end.

@@ -50,9 +50,11 @@ void start_kill()
 int GETCCOL(int bflg)
 {
     LINE* lp = curwp->w_dotp;
+    if (!bflg)
+        return column_before(lp, curwp->w_doto);
     int col = 0;
     for (int off = 0; off < curwp->w_doto;) {
-        if (bflg && !is_blank(lgetc(lp, off)))
+        if (!is_blank(lgetc(lp, off)))
             break;
         col = column_step(lp, off, col, &off);
     }
@@ -71,9 +73,7 @@ int SETCCOL(int pos)
 
 int FINDCOL(LINE* lp, int pos)
 {
-    int col = 0;
-    for (int off = 0; off < pos && off < llength(lp);) col = column_step(lp, off, col, &off);
-    return col;
+    return column_before(lp, pos);
 }
 
 long GETLINENUM(BUFFER* bp, LINE* sline)

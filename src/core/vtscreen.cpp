@@ -92,10 +92,8 @@ int char_width(int c, int col)
 int display_col(const LINE* lp, int off)
 {
     int col = 0;
-    if (utf8::active) {
-        for (int i = 0; i < off;) col = column_step(lp, i, col, &i);
-        return col;
-    }
+    if (utf8::active)
+        return column_before(lp, off);
     for (int i = 0; i < off; ++i) {
         int c = lgetc(lp, i);
         if (c == '\t') {

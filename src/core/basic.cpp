@@ -154,12 +154,17 @@ int quick_or_full_step(const LINE* lp, int off, int col, int* next)
 
 int GETGOAL(LINE* lp)
 {
+    return offset_at_column(lp, curgoal);
+}
+
+int offset_at_column(const LINE* lp, int goal)
+{
     const int len = llength(lp);
     int col = 0;
     int blocks_from = 0;  // where a walk by blocks is worth trying again
     for (int off = 0; off < len;) {
         if (utf8::active && off >= blocks_from && len - off >= utf8::block_bytes) {
-            const utf8::BlockWalk walk = utf8::pass_blocks(lp->l_text, len, off, col, curgoal);
+            const utf8::BlockWalk walk = utf8::pass_blocks(lp->l_text, len, off, col, goal);
             if (walk.reached)
                 return walk.off;
             off = walk.off;
@@ -168,7 +173,7 @@ int GETGOAL(LINE* lp)
         }
         // A run of printable ASCII (of any printable byte in a byte locale) is a byte a column:
         // all of it but its last byte (which may carry marks) is passed at once.
-        const long room = static_cast<long>(curgoal) - col + 1;
+        const long room = static_cast<long>(goal) - col + 1;
         const int most = room < len - off ? static_cast<int>(room) : len - off;
         const int run =
             most > 1 ? utf8::printable_ascii_run(lp->l_text + off, most, !utf8::active) : 0;
@@ -180,7 +185,7 @@ int GETGOAL(LINE* lp)
         }
         int next = 0;
         const int newcol = quick_or_full_step(lp, off, col, &next);
-        if (newcol > curgoal)
+        if (newcol > goal)
             return off;
         col = newcol;
         off = next;

@@ -38,6 +38,8 @@ inline int negate_count(int n)
 
 // The offset in lp at which the goal column curgoal is reached.
 int GETGOAL(LINE* lp);
+// The start of the character of lp whose cells hold column goal, or the line's end.
+int offset_at_column(const LINE* lp, int goal);
 
 // Commands.
 int GOTOBOL(int f, int n);   // beginning-of-line

@@ -15,7 +15,6 @@
 #include "region.hpp"
 #include "screen.hpp"
 #include "term.hpp"
-#include "utf8.hpp"
 #include "window.hpp"
 
 namespace {
@@ -88,14 +87,7 @@ LINE* mouse_line(WINDOW* wp, int row)
 // The offset of the character drawn at a column of wp, or the line's end.
 int mouse_offset(WINDOW* wp, LINE* lp, int col)
 {
-    int goal = col + wp->w_fcol;
-    int at = 0;
-    for (int off = 0; off < llength(lp); ++off) {
-        at = next_column(at, lgetc(lp, off));
-        if (at > goal)
-            return utf8::start(lp->l_text, llength(lp), off);  // never inside a character
-    }
-    return llength(lp);
+    return offset_at_column(lp, col + wp->w_fcol);  // the cells as the display lays them out
 }
 
 bool is_modeline(WINDOW* wp, int row)

@@ -14,6 +14,7 @@
 #include "shell.hpp"
 #include "term.hpp"
 #include "utf8.hpp"
+#include "utf8blocks.hpp"
 #include "window.hpp"
 
 namespace {
@@ -32,7 +33,17 @@ void put_line(LINE* lp)
     int off = 0;
     if (utf8::active) {
         // Whole characters; one that the left edge cuts shows as blanks.
+        int blocks_from = 0;  // where a walk by blocks is worth trying again
         while (off < used && vtcol < 0) {
+            if (off >= blocks_from && used - off >= utf8::block_bytes) {
+                // Common characters wholly left of the edge a block at a time (the line's
+                // column 0 is at vtcol -taboff).
+                const utf8::BlockWalk walk =
+                    utf8::pass_blocks(lp->l_text, used, off, vtcol + taboff, taboff);
+                off = walk.off;
+                vtcol = walk.col - taboff;
+                blocks_from = walk.retry;
+            }
             int next = off;
             int width = column_step(lp, off, vtcol + taboff, &next) - (vtcol + taboff);
             if (vtcol + width > 0)

@@ -16,6 +16,9 @@ namespace utf8 {
 
 constexpr int block_bytes = 16;
 
+// FALSE leaves all the walking to the character steps (the tests compare the two ways).
+inline bool blocks_on = true;
+
 struct BlockWalk
 {
     int off;       // a character start at or after the one the walk began at
@@ -83,6 +86,8 @@ inline BlockWalk pass_blocks(const char* s, int end, int off, int col, long most
 {
     using namespace blocks_detail;
     BlockWalk walk{off, col, end, false};
+    if (!blocks_on)
+        return walk;
     long column = col;
     unsigned carry = 0;  // later bytes the leads of the block before expect in this one
     const int first = off;

@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "basic.hpp"
+#include "cells.hpp"
+#include "display.hpp"
 #include "edit_support.hpp"
+#include "grid.hpp"
 #include "random.hpp"
 #include "utf8.hpp"
 
@@ -253,6 +256,75 @@ TEST(ColumnBlocks, CharactersAcrossBlockEdges)
         curgoal = c.goal;
         EXPECT_EQ(GETGOAL(lp), c.off);
         EXPECT_EQ(FINDCOL(lp, c.off), c.col);
+    }
+    std::setlocale(LC_ALL, "C");
+}
+
+// What a pane shows of a line scrolled left by fcol columns (the dot on it, or on the line
+// after it), drawn with or without the blocks.
+struct Drawn
+{
+    std::vector<std::string> rows;
+    int caret_row;
+    int caret_col;
+    int fcol;
+    bool operator==(const Drawn&) const = default;
+};
+
+Drawn draw(const std::string& text, int fcol, bool dot_on_text, bool blocks)
+{
+    // Cells a draw leaves alone keep what was there before: never the other draw's.
+    set_text({std::string(60, '#'), std::string(60, '#')});
+    UPDATE(TRUE);
+    utf8::blocks_on = blocks;
+    set_text({text, "x" + text});
+    LINE* lp = nth_line(dot_on_text ? 0 : 1);
+    utf8::blocks_on = false;
+    curwp->w_dotp = lp;
+    curwp->w_doto = offset_at_column(lp, fcol + 5);  // a character the pane can show
+    utf8::blocks_on = blocks;
+    curwp->w_fcol = fcol;
+    curwp->w_flag |= WIN_HARD;
+    UPDATE(TRUE);
+    Drawn drawn{{}, 0, 0, curwp->w_fcol};
+    for (int row = 0; row < 3; ++row)
+        drawn.rows.push_back(row_text(first_screen->s_physical[row], first_screen->s_ncol));
+    const GridCaret caret = grid_caret();
+    drawn.caret_row = caret.row;
+    drawn.caret_col = caret.col;
+    utf8::blocks_on = true;
+    return drawn;
+}
+
+// Rows scrolled sideways skip the characters left of the edge a block at a time: the rows, the
+// caret and the pane's scroll are those the character steps give, with the pane scrolled and
+// with only the dot's line shifted.
+TEST(ColumnBlocks, ScrolledRowsShowWhatCharacterStepsShow)
+{
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    start_editor(8, 20);
+    ASSERT_TRUE(utf8::active);
+    tabsize = 8;
+    std::mt19937 random(31);
+    for (int round = 0; round < 300; ++round) {
+        const std::string text = random_line(random) + random_line(random);
+        for (bool scroll_pane : {true, false}) {
+            hscroll = scroll_pane ? TRUE : FALSE;
+            hjump = 1;
+            for (int fcol : {0, 1, 7, 15, 16, 17, 33, 50}) {
+                for (bool dot_on_text : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << "line \"" << text << "\" scrolled " << fcol
+                                                    << (scroll_pane ? " (pane)" : " (dot line)")
+                                                    << (dot_on_text ? " dot on it" : " dot below"));
+                    const Drawn by_steps = draw(text, fcol, dot_on_text, false);
+                    const Drawn by_blocks = draw(text, fcol, dot_on_text, true);
+                    ASSERT_EQ(by_blocks.rows, by_steps.rows);
+                    ASSERT_EQ(by_blocks.caret_row, by_steps.caret_row);
+                    ASSERT_EQ(by_blocks.caret_col, by_steps.caret_col);
+                    ASSERT_EQ(by_blocks.fcol, by_steps.fcol);
+                }
+            }
+        }
     }
     std::setlocale(LC_ALL, "C");
 }

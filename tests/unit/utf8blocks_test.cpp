@@ -82,15 +82,19 @@ const char* const other_pieces[] = {
     "\xE0\xA4\x85",      // U+0905
     "\xE1\xAA\xB0",      // U+1AB0, a mark of another block
     "\xF0\x9F\x98\x80",  // U+1F600
+    // Lone later bytes.
     "\x80",
-    "\xBF",  // lone later bytes
+    "\xBF",
+    // Truncated sequences, a truncated mark among them.
     "\xC3",
-    "\xE6\x97",  // truncated sequences
-    "\xCC",      // a truncated mark
+    "\xE6\x97",
+    "\xCC",
+    // Overlong forms.
     "\xC0\xAF",
     "\xC1\xBF",
-    "\xE0\x80\xAF",  // overlong forms
-    "\xED\xA0\x80",  // a surrogate
+    "\xE0\x80\xAF",
+    // A surrogate, then bytes that start no sequence.
+    "\xED\xA0\x80",
     "\xF5\x80\x80\x80",
     "\xF8",
     "\xFE",
@@ -165,7 +169,7 @@ TEST(ColumnBlocks, AWalkStopsAtACharacterStartWithItsColumn)
         SCOPED_TRACE(testing::Message() << "line \"" << text << "\"");
         for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
             for (long most :
-                 {-1000L, -5L, 0L, 7L, 15L, 31L, static_cast<long>(random() % 90), 1L << 40}) {
+                 {-1010L, -5L, 0L, 7L, 15L, 31L, static_cast<long>(random() % 90), 1L << 40}) {
                 const Start from = starts[i];
                 // End the walk early now and then: it must not look past its end (the copy
                 // holds the bytes up to it only).

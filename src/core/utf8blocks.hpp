@@ -96,13 +96,26 @@ inline BlockWalk pass_blocks(const char* s, int end, int off, int col, long most
         return {off, col, off + 1, false};  // a mark with no base before it: a cell of its own
     for (; end - off >= block_bytes; off += block_bytes) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + off));
+        const unsigned ascii = lanes(in_range(v, 0x20, 0x7E));
+        if (ascii == all_lanes && carry == 0) {
+            // Printable ASCII only, the commonest block: a cell a byte, no sequence to check.
+            if (column + block_bytes > most) {
+                const long lane = std::max(most - column, 0L);
+                walk.off = off + static_cast<int>(lane);
+                walk.col = static_cast<int>(column + lane);
+                walk.reached = true;
+                return walk;
+            }
+            column += block_bytes;
+            continue;
+        }
         const __m128i later_v = _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(0xC0)));
         const __m128i mark_v = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(mark_lead)));
         const __m128i wide_v = in_range(v, 0xE5, 0xE9);  // U+5000 to U+9FFF, two cells
         const unsigned later = lanes(later_v);
         const unsigned pair = lanes(in_range(v, 0xC2, 0xCC));  // U+0080 to U+033F
         const unsigned wide = lanes(wide_v);
-        const unsigned known = lanes(in_range(v, 0x20, 0x7E)) | later | pair | wide;
+        const unsigned known = ascii | later | pair | wide;
         const unsigned expected = pair << 1 | wide << 1 | wide << 2 | carry;
         const unsigned bad = (~known | (later ^ expected)) & all_lanes;
         if (bad != 0) {

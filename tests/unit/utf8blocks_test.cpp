@@ -241,6 +241,7 @@ TEST(ColumnBlocks, CharactersAcrossBlockEdges)
         {"and the letter after it", std::string(14, 'a') + "\xE9\xBF\xBF" + b16, 16, 17, 16},
         {"a wide lead with one later byte, then a letter", a15 + "\xE5\x80" + b16, 16, 16, 16},
         {"and the letter", a15 + "\xE5\x80" + b16, 17, 17, 17},
+        {"a wide lead cut short before a block of ASCII", a15 + "\xE6" + b16 + "c", 32, 32, 32},
         {"a line that ends inside a wide character", std::string(14, 'a') + "\xE6\x97", 15, 15, 15},
         {"its end", std::string(14, 'a') + "\xE6\x97", 16, 16, 16},
         {"a line that ends after a two-byte lead", std::string(31, 'a') + "\xC3", 31, 31, 31},

@@ -2,7 +2,8 @@
 // last line: plain, case-folding and pattern searches (and plain ones backward to the first
 // line), and replace-all of a word found on every tenth line, each against grep (and sed for the
 // replacement) on the same file in the same run. Prints the best of three runs of each side and
-// the ratios; the goals are 1x grep -F, 4x grep -E and 2x sed.
+// the ratios; the goals are 1x grep -F, 4x grep -E and 2x sed. Then the same searches over
+// 10,000,000 lines of one or two short words, where a scan costs what it spends per line.
 #include <unistd.h>
 
 #include <chrono>
@@ -26,6 +27,7 @@
 namespace {
 
 constexpr int line_count = 1'000'000;
+constexpr long short_count = 10'000'000;
 
 using bench::Clock;
 using bench::seconds_since;
@@ -121,10 +123,76 @@ double time_hunt_backward(const char* pattern, int modes)
     return best;
 }
 
+// Line i of the short-line buffer: one or two words of two to nine letters (English letter
+// frequencies), the last line ending in "needle" and the first reading "first line"; no other
+// line holds either.
+const std::string& short_line(long i)
+{
+    static const char letters[] =
+        "eeeeeeeeeeeettttttttaaaaaaaaooooooooiiiiiiinnnnnnnssssssrrrrrrhhhhhllllddddcccuuummwwffggy"
+        "y"
+        "ppbbvk";
+    static std::string text;
+    unsigned long state =
+        static_cast<unsigned long>(i) * 6364136223846793005UL + 1442695040888963407UL;
+    auto next = [&state](unsigned range) {
+        state = state * 6364136223846793005UL + 1442695040888963407UL;
+        return static_cast<unsigned>((state >> 33) % range);
+    };
+    text.clear();
+    const int words = 1 + static_cast<int>(next(2));
+    for (int w = 0; w < words; ++w) {
+        if (w > 0)
+            text += ' ';
+        const int length = 2 + static_cast<int>(next(8));
+        for (int k = 0; k < length; ++k) text += letters[next(sizeof(letters) - 1)];
+    }
+    // Nothing but the planted words may match.
+    for (std::size_t at; (at = text.find("dle")) != std::string::npos;) text[at] = 't';
+    for (std::size_t at; (at = text.find("first")) != std::string::npos;) text[at] = 'w';
+    if (i == 0)
+        text = "first line";
+    if (i == short_count - 1)
+        text += " needle";
+    return text;
+}
+
 void report(const char* what, double ours, const char* tool, double theirs, double goal)
 {
     std::printf("%-28s %8.3f s   %-10s %8.3f s   ratio %5.2f (goal %.0fx)\n", what, ours, tool,
                 theirs, ours / theirs, goal);
+}
+
+void short_lines(const std::string& path)
+{
+    {
+        std::FILE* out = std::fopen(path.c_str(), "w");
+        if (out == nullptr) {
+            std::perror(path.c_str());
+            return;
+        }
+        for (long i = 0; i < short_count; ++i) {
+            std::fputs(short_line(i).c_str(), out);
+            std::fputc('\n', out);
+        }
+        std::fclose(out);
+    }
+    bench::fill_current_buffer(short_count, short_line);
+    std::printf("\n10,000,000 short lines (ns a line in brackets)\n");
+    auto per_line = [](const char* what, double ours, const char* tool, double theirs) {
+        std::printf("%-28s %8.3f s (%4.1f)   %-10s %8.3f s   ratio %5.2f\n", what, ours,
+                    ours * 1e9 / short_count, tool, theirs, ours / theirs);
+    };
+    double grep_plain = time_command("grep -c -F needle " + path + " >/dev/null");
+    per_line("plain search", time_hunt("needle", MODE_EXACT), "grep -F", grep_plain);
+    double grep_folded = time_command("grep -c -i -F NEEDLE " + path + " >/dev/null");
+    per_line("case-folding search", time_hunt("NEEDLE", 0), "grep -iF", grep_folded);
+    per_line("plain search backward", time_hunt_backward("first line", MODE_EXACT), "grep -F",
+             grep_plain);
+    per_line("case-folding backward", time_hunt_backward("FIRST LINE", 0), "grep -iF", grep_folded);
+    double grep_magic = time_command("grep -c -E 'n[a-z]*dle$' " + path + " >/dev/null");
+    per_line("magic n[a-z]*dle$", time_hunt("n[a-z]*dle$", MODE_MAGIC), "grep -E", grep_magic);
+    std::remove(path.c_str());
 }
 
 }  // namespace
@@ -204,5 +272,6 @@ int main()
     report("replace-all (100000 words)", replaced, "sed", sed, 2);
 
     std::remove(path.c_str());
+    short_lines(path);
     return 0;
 }

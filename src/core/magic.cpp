@@ -737,11 +737,6 @@ void find_needed_text(NeededText& need, const MC* mc)
     need.usable = plain_finder_setup(need.finder, need.text, mx.ct);
 }
 
-bool may_hold_needed_text(const NeededText& need, const LINE* lp)
-{
-    return utf8::active ? in_line_marked(need.finder, lp) : plain_in_line(need.finder, lp);
-}
-
 }  // namespace
 
 int MCSCANNER(int direct, int beg_or_end, int repeats)
@@ -767,8 +762,8 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
     if (quick_scans)
         find_needed_text(need, mcpat);
     const LINE* looked_at = nullptr;  // the line last checked for the needed text
-    int lines_looked_at = 0;
-    int lines_passed = 0;  // of those, the ones passed over
+    long lines_looked_at = 0;
+    long lines_passed = 0;  // of those, the ones passed over
     for (;;) {
         // The boundary: forward, the end of the last line (or the header); backward, the start
         // of the first line.
@@ -783,24 +778,26 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
             LONGOP(TRUE);
         }
         if (need.usable && curline != looked_at) {
-            looked_at = curline;
-            // A text that nearly every line holds passes over nothing: after a thousand lines
-            // of which fewer than one in eight lacked it, the scan stops looking.
-            if (++lines_looked_at == 1024 && lines_passed < 128)
-                need.usable = false;
-            if (need.usable && !may_hold_needed_text(need, curline)) {
-                ++lines_passed;
-                if (direct == FORWARD) {
-                    curline = lforw(curline);
-                    curoff = 0;
-                } else {
-                    if (curline == firstline)
-                        return FALSE;
-                    curline = lback(curline);
-                    curoff = llength(curline);
-                }
-                continue;
+            // Every line from here on that lacks the text is passed over in one go.
+            // (A backward scan may start on the header line, which holds nothing.)
+            long passed = curline == header ? 1 : 0;
+            LINE* holding = line_holding(need.finder, curline == header ? lback(header) : curline,
+                                         header, direct, utf8::active, passed);
+            if (holding == nullptr)
+                return FALSE;
+            if (holding != curline) {
+                curline = holding;
+                curoff = direct == FORWARD ? 0 : llength(holding);
             }
+            looked_at = curline;
+            // A text that nearly every line holds passes over nothing: once a thousand lines
+            // have been looked at of which fewer than one in eight lacked it, the scan stops
+            // looking.
+            const bool judged = lines_looked_at >= 1024;
+            lines_looked_at += passed + 1;
+            lines_passed += passed;
+            if (!judged && lines_looked_at >= 1024 && lines_passed < 128)
+                need.usable = false;
         }
         // Positions whose next character cannot begin a match are stepped over at once, a
         // line at a time.

@@ -1,6 +1,7 @@
-// Quick plain forward search: candidates are the positions whose character and the one
-// len - 1 further on can start and end a match, found sixteen at a time with vector compares;
-// each is then compared in full under the case rule.
+// Quick plain searching: candidates are the starts whose two chosen characters fit (see
+// PlainFinder), found sixteen at a time with vector compares; each is then compared in full
+// under the case rule. Most lines are looked at by a loop that makes no calls, a line of up to
+// sixteen starts by one block compare.
 #include "searchfast.hpp"
 
 #include <bit>
@@ -53,15 +54,49 @@ unsigned lane_bits(const Lanes& hit)
 #endif
 }
 
-// The candidates among the sixteen starts from text: their first and last characters fit.
-unsigned candidates(const PlainFinder& f, const unsigned char* text)
+// Sixteen bytes from p.
+inline Bytes load(const unsigned char* p)
 {
-    Bytes a;
-    Bytes b;
-    std::memcpy(&a, text, sizeof(a));
-    std::memcpy(&b, text + f.len - 1, sizeof(b));
-    auto hit = ((a == f.first0) | (a == f.first1)) & ((b == f.last0) | (b == f.last1));
+    Bytes v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+// Sixteen bytes from p of which only those before the end of a line's text count: the rest may
+// lie past the line's block, so callers read them only inside the page of p (see same_page),
+// where nothing faults. The address sanitizer would take the read for an overflow; it is left
+// unchecked.
+using LooseBytes = unsigned char __attribute__((vector_size(16), aligned(1), may_alias));
+[[gnu::no_sanitize_address]] inline Bytes load_over(const unsigned char* p)
+{
+    return *reinterpret_cast<const LooseBytes*>(p);
+}
+
+// Whether p and the n bytes after it lie in one page (of the smallest size pages come in).
+inline bool same_page(const unsigned char* p, int n)
+{
+    constexpr std::uintptr_t page = 4096;
+    return (reinterpret_cast<std::uintptr_t>(p) & (page - 1)) + static_cast<std::uintptr_t>(n) <
+           page;
+}
+
+// Lanes 0 to n - 1 (none for n <= 0; n at most 16).
+inline unsigned low_lanes(int n)
+{
+    return (1u << (n < 0 ? 0 : n)) - 1;
+}
+
+// The candidates among sixteen starts, from the bytes at at[0] and at[1] of each.
+inline unsigned candidates_of(const PlainFinder& f, const Bytes& a, const Bytes& b)
+{
+    auto hit = ((a == f.pick0[0]) | (a == f.pick0[1])) & ((b == f.pick1[0]) | (b == f.pick1[1]));
     return lane_bits(hit);
+}
+
+// The candidates among the sixteen starts from text.
+inline unsigned candidates(const PlainFinder& f, const unsigned char* text)
+{
+    return candidates_of(f, load(text + f.at[0]), load(text + f.at[1]));
 }
 
 // The first start at or after from where the pattern matches inside text[0, len); -1 if none.
@@ -122,6 +157,47 @@ int find_in_line_backward(const PlainFinder& f, const unsigned char* text, int l
     return -1;
 }
 
+// Whether a line of len bytes from text is looked at in one block: at most sixteen starts,
+// and the block's bytes in the page of its first one.
+inline bool one_block(const PlainFinder& f, const unsigned char* text, int len)
+{
+    return len > 0 && len - f.len < 16 && same_page(text, f.at[1] + 15);
+}
+
+// The candidates of a line looked at in one block (lanes past its last start cleared).
+inline unsigned block_candidates(const PlainFinder& f, const unsigned char* text, int starts)
+{
+    return candidates_of(f, load_over(text + f.at[0]), load_over(text + f.at[1])) &
+           low_lanes(starts);
+}
+
+// The first start of a match in the whole text[0, len); -1 if none.
+inline int first_in_line(const PlainFinder& f, const unsigned char* text, int len)
+{
+    if (!one_block(f, text, len))
+        return find_in_line(f, text, 0, len);
+    for (unsigned bits = block_candidates(f, text, len - f.len + 1); bits != 0; bits &= bits - 1) {
+        const int at = std::countr_zero(bits);
+        if (matches_at(f, text + at))
+            return at;
+    }
+    return -1;
+}
+
+// The last start at or before last of a match inside text[0, len); -1 if none.
+inline int last_in_line(const PlainFinder& f, const unsigned char* text, int len, int last)
+{
+    if (!one_block(f, text, len))
+        return last >= 0 ? find_in_line_backward(f, text, last) : -1;
+    for (unsigned bits = block_candidates(f, text, last + 1); bits != 0;) {
+        const int at = 31 - std::countl_zero(bits);
+        if (matches_at(f, text + at))
+            return at;
+        bits &= ~(1u << at);
+    }
+    return -1;
+}
+
 // Whether the quick scan gives the jump-table scan's result for pat under ct.
 bool quick_scan_agrees(const unsigned char* pat, int len, const CaseTables& ct)
 {
@@ -146,6 +222,23 @@ bool quick_scan_agrees(const unsigned char* pat, int len, const CaseTables& ct)
 
 namespace {
 
+// How often a byte turns up in text, roughly, in parts of ten thousand: English letter
+// frequencies, spaces, and little of anything else.
+int commonness(unsigned char c)
+{
+    static const short lower[26] = {820, 150, 280, 430, 1270, 220, 200, 610, 700, 15,  80, 400, 240,
+                                    670, 750, 190, 10,  600,  630, 910, 280, 100, 240, 15, 200, 7};
+    if (c >= 'a' && c <= 'z')
+        return lower[c - 'a'];
+    if (c >= 'A' && c <= 'Z')
+        return lower[c - 'A'] / 10;
+    if (c == ' ')
+        return 1800;
+    if ((c >= '0' && c <= '9') || c == '.' || c == ',' || c == '-' || c == '\t')
+        return 50;
+    return c >= 0x80 ? 30 : 10;
+}
+
 // The finder for pat (len bytes) under ct, once the quick scan is known to agree.
 void fill_finder(PlainFinder& f, const unsigned char* pat, std::size_t len, const CaseTables& ct)
 {
@@ -157,8 +250,27 @@ void fill_finder(PlainFinder& f, const unsigned char* pat, std::size_t len, cons
     f.len = static_cast<int>(len);
     f.first[0] = pat[0];
     f.first[1] = partner_or_self(pat[0]);
-    f.last[0] = pat[len - 1];
-    f.last[1] = partner_or_self(pat[len - 1]);
+    // The two characters least often met: fewest candidates to compare in full.
+    auto cost = [&](std::size_t j) {
+        const unsigned char other = partner_or_self(pat[j]);
+        return commonness(pat[j]) + (other != pat[j] ? commonness(other) : 0);
+    };
+    std::size_t rare[2] = {0, 0};
+    for (std::size_t j = 1; j < len; ++j)
+        if (cost(j) < cost(rare[0]))
+            rare[0] = j;
+    if (len > 1) {
+        rare[1] = rare[0] == 0 ? 1 : 0;
+        for (std::size_t j = 0; j < len; ++j)
+            if (j != rare[0] && cost(j) < cost(rare[1]))
+                rare[1] = j;
+    }
+    f.at[0] = static_cast<int>(rare[0] < rare[1] ? rare[0] : rare[1]);
+    f.at[1] = static_cast<int>(rare[0] < rare[1] ? rare[1] : rare[0]);
+    for (int k = 0; k < 2; ++k) {
+        f.pick0[k] = splat(k == 0 ? pat[f.at[0]] : partner_or_self(pat[f.at[0]]));
+        f.pick1[k] = splat(k == 0 ? pat[f.at[1]] : partner_or_self(pat[f.at[1]]));
+    }
     std::memset(f.carries, 0, sizeof(f.carries));
     for (std::size_t j = 0; j + 1 < len; ++j)
         for (int c = 0; c < 256; ++c)
@@ -185,12 +297,6 @@ void fill_finder(PlainFinder& f, const unsigned char* pat, std::size_t len, cons
     for (int k = f.carry_pairs; k > 0 && k < 4; ++k) {
         f.carry_mask[k] = f.carry_mask[0];
         f.carry_value[k] = f.carry_value[0];
-    }
-    for (int i = 0; i < 16; ++i) {
-        f.first0[i] = f.first[0];
-        f.first1[i] = f.first[1];
-        f.last0[i] = f.last[0];
-        f.last1[i] = f.last[1];
     }
 }
 
@@ -234,7 +340,7 @@ bool plain_finder_setup(PlainFinder& f, const unsigned char* pat, const CaseTabl
 
 bool plain_in_line(const PlainFinder& f, const LINE* lp)
 {
-    return find_in_line(f, reinterpret_cast<const unsigned char*>(lp->l_text), 0, llength(lp)) >= 0;
+    return first_in_line(f, reinterpret_cast<const unsigned char*>(lp->l_text), llength(lp)) >= 0;
 }
 
 namespace {
@@ -300,10 +406,11 @@ bool found_with_marks(const PlainFinder& f, const unsigned char* text, int len)
 
 }  // namespace
 
-bool in_line_marked(const PlainFinder& f, const LINE* lp)
+namespace {
+
+// in_line_marked for the line's text.
+bool marked_in_text(const PlainFinder& f, const unsigned char* text, int len)
 {
-    const auto* text = reinterpret_cast<const unsigned char*>(lp->l_text);
-    const int len = llength(lp);
     const int last_start = len - f.len;
     if (std::endian::native == std::endian::little && f.len > 1 && f.carry_pairs >= 0 &&
         last_start >= 15) {
@@ -313,18 +420,14 @@ bool in_line_marked(const PlainFinder& f, const LINE* lp)
         decltype(splat(0) > lowest) seen = {};
         for (int i = 0; i <= last_start; i += 16) {
             const int base = i <= last_start - 15 ? i : last_start - 15;
-            Bytes a, b, after;
-            std::memcpy(&a, text + base, sizeof(a));
-            std::memcpy(&b, text + base + f.len - 1, sizeof(b));
-            std::memcpy(&after, text + base + 1, sizeof(after));
+            const Bytes here = load(text + base);
             // Unused pairs repeat the first: no count to test.
-            auto carried = ((a | f.carry_mask[0]) == f.carry_value[0]) |
-                           ((a | f.carry_mask[1]) == f.carry_value[1]) |
-                           ((a | f.carry_mask[2]) == f.carry_value[2]) |
-                           ((a | f.carry_mask[3]) == f.carry_value[3]);
-            seen |= carried & (after > lowest);
-            auto hit = ((a == f.first0) | (a == f.first1)) & ((b == f.last0) | (b == f.last1));
-            for (unsigned bits = lane_bits(hit) & (0xFFFFu << (i - base)); bits != 0;
+            auto carried = ((here | f.carry_mask[0]) == f.carry_value[0]) |
+                           ((here | f.carry_mask[1]) == f.carry_value[1]) |
+                           ((here | f.carry_mask[2]) == f.carry_value[2]) |
+                           ((here | f.carry_mask[3]) == f.carry_value[3]);
+            seen |= carried & (load(text + base + 1) > lowest);
+            for (unsigned bits = candidates(f, text + base) & (0xFFFFu << (i - base)); bits != 0;
                  bits &= bits - 1)
                 if (matches_at(f, text + base + std::countr_zero(bits)))
                     return true;
@@ -339,20 +442,91 @@ bool in_line_marked(const PlainFinder& f, const LINE* lp)
     return f.len > 1 && mark_after_pattern_char(f, text, len) && found_with_marks(f, text, len);
 }
 
-bool plain_find_forward(const PlainFinder& f, LINE*& lp, int& off, const LINE* header)
+// The same answer, a line of up to seventeen bytes looked at in one block: most lines hold no
+// byte that may begin a mark.
+inline bool marked_quick(const PlainFinder& f, const unsigned char* text, int len)
+{
+    if (len > 17 || !one_block(f, text, len) || !same_page(text, 16))
+        return marked_in_text(f, text, len);
+    for (unsigned bits = block_candidates(f, text, len - f.len + 1); bits != 0; bits &= bits - 1)
+        if (matches_at(f, text + std::countr_zero(bits)))
+            return true;
+    const unsigned marks = lane_bits(load_over(text + 1) > splat(0xCB)) & low_lanes(len - 1);
+    return marks != 0 && marked_in_text(f, text, len);
+}
+
+inline const unsigned char* text_of(const LINE* lp)
+{
+    return reinterpret_cast<const unsigned char*>(lp->l_text);
+}
+
+// Asks for the memory some way after lp: lines read in order mostly lie one after the other.
+inline void prefetch_after(const LINE* lp, int dir)
+{
+    __builtin_prefetch(reinterpret_cast<const char*>(lp) + (dir == 0 ? 1024 : -1024));
+}
+
+}  // namespace
+
+int first_match(const PlainFinder& f, const unsigned char* text, int len)
+{
+    return first_in_line(f, text, len);
+}
+
+int last_match(const PlainFinder& f, const unsigned char* text, int len, int last)
+{
+    return last_in_line(f, text, len, last);
+}
+
+bool may_hold_marked(const PlainFinder& f, const unsigned char* text, int len)
+{
+    return f.len > 1 ? marked_quick(f, text, len) : first_in_line(f, text, len) >= 0;
+}
+
+bool in_line_marked(const PlainFinder& f, const LINE* lp)
+{
+    return marked_in_text(f, text_of(lp), llength(lp));
+}
+
+LINE* line_holding(
+    const PlainFinder& f, LINE* lp, const LINE* header, int dir, bool marks, long& passed)
 {
     unsigned lines = 0;
-    while (lp != header) {
-        int at =
-            find_in_line(f, reinterpret_cast<const unsigned char*>(lp->l_text), off, llength(lp));
+    for (; lp != header; lp = dir == 0 ? lforw(lp) : lback(lp)) {
+        prefetch_after(lp, dir);
+        const unsigned char* text = text_of(lp);
+        const int len = llength(lp);
+        if (marks && f.len > 1 ? marked_quick(f, text, len) : first_in_line(f, text, len) >= 0)
+            return lp;
+        ++passed;
+        if ((++lines & 0xFFF) == 0)
+            LONGOP(TRUE);
+    }
+    return nullptr;
+}
+
+bool plain_find_forward(const PlainFinder& f, LINE*& lp, int& off, const LINE* header)
+{
+    if (lp == header)
+        return false;
+    if (off > 0) {
+        // The rest of the first line.
+        const int at = find_in_line(f, text_of(lp), off, llength(lp));
         if (at >= 0) {
             off = at;
             return true;
         }
         lp = lforw(lp);
         off = 0;
-        // The scan walks the list in order: ask for the line after next early.
-        __builtin_prefetch(lforw(lp));
+    }
+    unsigned lines = 0;
+    for (; lp != header; lp = lforw(lp)) {
+        prefetch_after(lp, 0);
+        const int at = first_in_line(f, text_of(lp), llength(lp));
+        if (at >= 0) {
+            off = at;
+            return true;
+        }
         if ((++lines & 0xFFF) == 0)
             LONGOP(TRUE);
     }
@@ -362,21 +536,18 @@ bool plain_find_forward(const PlainFinder& f, LINE*& lp, int& off, const LINE* h
 bool plain_find_backward(const PlainFinder& f, LINE*& lp, int& off, const LINE* header)
 {
     unsigned lines = 0;
-    int last = off - f.len;
+    int last = off - f.len;  // the last start: the match ends at or before off
     for (;;) {
-        if (last >= 0) {
-            int at =
-                find_in_line_backward(f, reinterpret_cast<const unsigned char*>(lp->l_text), last);
-            if (at >= 0) {
-                off = at;
-                return true;
-            }
+        prefetch_after(lp, 1);
+        const int at = last_in_line(f, text_of(lp), llength(lp), last);
+        if (at >= 0) {
+            off = at;
+            return true;
         }
         lp = lback(lp);
         if (lp == header)
             return false;
         last = llength(lp) - f.len;
-        __builtin_prefetch(lback(lp));
         if ((++lines & 0xFFF) == 0)
             LONGOP(TRUE);
     }

@@ -17,10 +17,13 @@ struct PlainFinder
     const unsigned char* pat;   // the pattern, NUL-terminated
     const unsigned char* fold;  // the case rule of the scan
     int len;                    // its length
-    unsigned char first[2];     // the characters a match can start with
-    unsigned char last[2];      // and end with
-    Bytes first0, first1;       // each of them in all sixteen lanes
-    Bytes last0, last1;
+    // The candidates of a scan are the starts whose characters at[0] and at[1] further on fit
+    // the pattern's there: the two of its characters least often met in text (the same one
+    // twice in a pattern of one character).
+    int at[2];
+    unsigned char first[2];  // the characters a match can start with
+    Bytes pick0[2];          // the two forms of the character at at[0], in all sixteen lanes
+    Bytes pick1[2];          // and of the one at at[1]
     bool carries[256];  // bytes of a character of the pattern but its last (see in_line_marked)
     // The same bytes as at most four (mask, value) pairs, byte | mask == value, when they fit:
     // a letter and its other case take one pair.
@@ -39,10 +42,25 @@ const PlainFinder* plain_finder(const unsigned char* pat, const CaseTables& ct);
 // Whether the pattern occurs anywhere in the line's text.
 bool plain_in_line(const PlainFinder& f, const LINE* lp);
 
+// The first line from lp on (lp itself, then onwards in the direction dir) that may hold a match
+// by the rule of plain_in_line, or with marks as well by that of in_line_marked; the header line
+// when none does. passed counts the lines gone over.
+LINE* line_holding(
+    const PlainFinder& f, LINE* lp, const LINE* header, int dir, bool marks, long& passed);
+
 // In a UTF-8 locale a character is read with the combining marks after it, so an ASCII
 // pattern may match where marks stand between its characters. Whether the line may hold such a
 // match: true for every line that holds one (and for a few more).
 bool in_line_marked(const PlainFinder& f, const LINE* lp);
+
+// The tests of one line's text (len bytes from text) that the scans over lines make; they may
+// read past the text's end, but only inside the page of its last byte. The first start of a
+// match; -1 if none.
+int first_match(const PlainFinder& f, const unsigned char* text, int len);
+// The last start at or before last; -1 if none.
+int last_match(const PlainFinder& f, const unsigned char* text, int len, int last);
+// The answer of in_line_marked.
+bool may_hold_marked(const PlainFinder& f, const unsigned char* text, int len);
 
 // Moves (lp, off) to the start of the first match at or after it; false at the end of the buffer
 // (the header line) with no match.

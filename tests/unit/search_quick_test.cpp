@@ -4,14 +4,18 @@
 // and stray bytes, random plain and pattern searches in both locales, both case modes and both
 // directions give the same result, match, groups and dot.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <clocale>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "editor_fixture.hpp"
 #include "globals.hpp"
+#include "line.hpp"
 #include "search.hpp"
 #include "searchfast.hpp"
 #include "utf8.hpp"
@@ -64,14 +68,14 @@ struct Outcome
     int doto;
 };
 
-Outcome run_hunt(bool quick, int dir, LINE* startp, int starto)
+Outcome run_hunt(bool quick, int dir, LINE* startp, int starto, int count = 1)
 {
     search_detail::quick_scans = quick;
     curwp->w_dotp = startp;
     curwp->w_doto = starto;
     thisflag = 0;
     Outcome o{};
-    o.status = dir == FORWARD ? FORWHUNT(FALSE, 1) : BACKHUNT(FALSE, 1);
+    o.status = dir == FORWARD ? FORWHUNT(TRUE, count) : BACKHUNT(TRUE, count);
     search_detail::quick_scans = true;
     o.matchline = matchline;
     o.matchoff = matchoff;
@@ -208,6 +212,153 @@ TEST_P(SearchQuickTest, LongBuffersGiveTheSameMatches)
             EXPECT_EQ(quick.matchoff, full.matchoff);
             EXPECT_EQ(quick.match, full.match);
         }
+}
+
+// Lines of every length from none to a few blocks of sixteen, so that each way of looking at a
+// line is taken (one block, blocks and a last partial one, the rest of a line after the dot),
+// with patterns cut from the text itself (matches are common, also across line ends), now and
+// then with a letter of the other case or one character changed; the nth match as well.
+TEST_P(SearchQuickTest, LinesOfEveryLengthAgree)
+{
+    std::mt19937 random(1717);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    const std::string letters = "eeetaoinshrdlcumwfgypbvkxjqzETAOINSHRDLCUMWFGYPBVKXJQZ0123 ";
+    const bool wide = utf8::active;
+    int found = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<std::string> lines(1 + pick(5));
+        for (std::string& line : lines) {
+            const std::size_t length = pick(4) == 0 ? pick(4) : pick(50);
+            while (line.size() < length) {
+                const std::size_t r = pick(60);
+                if (r == 0)
+                    line += "\xC3\xA9";
+                else if (r == 1)
+                    line += "e\xCC\x81";
+                else if (r == 2 && pick(4) == 0)
+                    line += '\r';
+                else
+                    line += letters[pick(letters.size())];
+            }
+        }
+        std::string whole;
+        for (const std::string& line : lines) whole += line + "\r";
+        whole.pop_back();
+        std::string pattern = whole.substr(pick(whole.size() + 1), 1 + pick(12));
+        if (pattern.empty())
+            pattern = "e";
+        for (char& c : pattern)
+            if (pick(5) == 0 && std::isalpha(static_cast<unsigned char>(c)))
+                c = static_cast<char>(c ^ 0x20);
+        if (pick(6) == 0)
+            pattern[pick(pattern.size())] = letters[pick(letters.size())];
+
+        const bool magic = pick(3) == 0;
+        const bool exact = pick(2) == 0;
+        const int dir = pick(2) == 0 ? FORWARD : REVERSE;
+        const int count = pick(4) == 0 ? 2 + static_cast<int>(pick(3)) : 1;
+        set_text(lines);
+        curbp->b_mode = (magic ? MODE_MAGIC : 0) | (exact ? MODE_EXACT : 0);
+        SETSEARCH(pattern.c_str());
+        // From the near end of the buffer half of the time, else from anywhere.
+        int start_line = static_cast<int>(pick(lines.size() + 1));
+        if (pick(2) == 0)
+            start_line = dir == FORWARD ? 0 : static_cast<int>(lines.size());
+        LINE* startp =
+            start_line == static_cast<int>(lines.size()) ? curbp->b_linep : nth_line(start_line);
+        int starto = startp == curbp->b_linep || pick(2) == 0
+                         ? (dir == FORWARD ? 0 : llength(startp))
+                         : static_cast<int>(pick(llength(startp) + 1));
+        // A dot is never inside a character.
+        if (wide && starto > 0 && starto < llength(startp))
+            starto = utf8::start(startp->l_text, llength(startp), starto);
+
+        const Outcome full = run_hunt(false, dir, startp, starto, count);
+        const Outcome quick = run_hunt(true, dir, startp, starto, count);
+        SCOPED_TRACE("round " + std::to_string(round) + " pattern \"" + pattern + "\" text \"" +
+                     whole + "\"" + (magic ? " magic" : "") + (exact ? " exact" : " folded") +
+                     (dir == FORWARD ? " forward" : " backward") + " count " +
+                     std::to_string(count));
+        ASSERT_EQ(quick.status, full.status);
+        if (full.status != TRUE)
+            continue;
+        ++found;
+        EXPECT_EQ(quick.matchline, full.matchline);
+        EXPECT_EQ(quick.matchoff, full.matchoff);
+        EXPECT_EQ(quick.matchlen, full.matchlen);
+        EXPECT_EQ(quick.match, full.match);
+        EXPECT_EQ(quick.dotp, full.dotp);
+        EXPECT_EQ(quick.doto, full.doto);
+    }
+    // Enough of the rounds end in a match for the comparison to mean something.
+    EXPECT_GT(found, 700);
+}
+
+// A line's text that ends where readable memory ends: the quick tests of a line read past the
+// text only inside its page, so none of them faults, and they find what a plain byte-by-byte
+// comparison finds.
+TEST_P(SearchQuickTest, TextAtTheEndOfReadableMemory)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    ASSERT_GT(page, 0);
+    void* mapped = mmap(nullptr, static_cast<std::size_t>(2 * page), PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* memory = static_cast<unsigned char*>(mapped);
+    ASSERT_EQ(mprotect(memory + page, static_cast<std::size_t>(page), PROT_NONE), 0);
+    unsigned char* const end = memory + page;
+
+    std::mt19937 random(99);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    const char* const patterns[] = {"x",     "ab",  "Ab",     "zq",
+                                    "abcab", "bca", "needle", "cabcabcabcabcabcab"};
+    for (const char* pattern : patterns)
+        for (bool exact : {true, false})
+            for (int len = 0; len <= 40; ++len) {
+                std::string text;
+                for (int i = 0; i < len; ++i) {
+                    const std::size_t r = pick(12);
+                    text += r < 9 ? "abcABC xz"[r] : r == 9 ? 'q' : r == 10 ? '\xCC' : '\x81';
+                }
+                // Now and then the pattern right at the end, where the last reads go.
+                const std::size_t plen = std::strlen(pattern);
+                if (pick(2) == 0 && plen <= text.size())
+                    text.replace(text.size() - plen, plen, pattern);
+                unsigned char* at = end - len;
+                std::memcpy(at, text.data(), text.size());
+
+                curbp->b_mode = exact ? MODE_EXACT : 0;
+                search_detail::CaseTables ct;
+                search_detail::make_case_tables(ct);
+                search_detail::PlainFinder f;
+                ASSERT_TRUE(search_detail::plain_finder_setup(
+                    f, reinterpret_cast<const unsigned char*>(pattern), ct));
+                auto matches_at = [&](std::size_t s) {
+                    for (std::size_t j = 0; j < plen; ++j)
+                        if (ct.fold[static_cast<unsigned char>(text[s + j])] !=
+                            ct.fold[static_cast<unsigned char>(pattern[j])])
+                            return false;
+                    return true;
+                };
+                int first = -1;
+                int last = -1;
+                for (std::size_t s = 0; s + plen <= text.size(); ++s)
+                    if (matches_at(s)) {
+                        first = first < 0 ? static_cast<int>(s) : first;
+                        last = static_cast<int>(s);
+                    }
+                SCOPED_TRACE(std::string(pattern) + " in \"" + text + "\"" +
+                             (exact ? " exact" : " folded"));
+                EXPECT_EQ(search_detail::first_match(f, at, len), first);
+                EXPECT_EQ(search_detail::last_match(f, at, len, len - static_cast<int>(plen)),
+                          last);
+                // The same text as a line of the buffer gives the same answer to the check
+                // with marks.
+                set_text({text});
+                EXPECT_EQ(search_detail::may_hold_marked(f, at, len),
+                          search_detail::in_line_marked(f, nth_line(0)));
+            }
+    munmap(mapped, static_cast<std::size_t>(2 * page));
 }
 
 // Marks between the characters of the needed text: a UTF-8 scan reads a letter with its marks

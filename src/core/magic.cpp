@@ -30,6 +30,8 @@ struct MatchContext
     bool exhausted;    // the budget ran out: give up
     const MC* list;    // the element list being matched
     bool accept[256];  // characters that can begin a match (with a first reader)
+    int accept_count;  // bytes accepted; when at most two, a skip looks for them as lanes
+    Bytes accept_lanes[2];
 };
 
 // Positions on one line from which the rest of the list after a closure element is known not
@@ -124,8 +126,14 @@ inline bool element_matches(int c, const MC* mt)
             case ANY:
                 return c != '\r';
             case CCL:
+                if (c < 0x80)
+                    return in_map(mt->u.cclmap, c) ||
+                           (!mx.ct.exact && in_map(mt->u.cclmap, mx.ct.other[c]));
                 return class_member_any_case(mt->u.cclmap, c);
             case NCCL:
+                if (c < 0x80)
+                    return !in_map(mt->u.cclmap, c) &&
+                           (mx.ct.exact || !in_map(mt->u.cclmap, mx.ct.other[c]));
                 return !class_member_any_case(mt->u.cclmap, c);
             default:
                 return false;
@@ -155,6 +163,19 @@ int code_at(const LINE* lp, int off)
     return n > 0 ? static_cast<int>(cp) : stray + static_cast<unsigned char>(lp->l_text[off]);
 }
 
+// step for the characters its quick cases leave: a valid sequence followed by a possible mark,
+// longer sequences and stray bytes.
+[[gnu::noinline]] int step_whole(LINE* lp, int& off, int dir)
+{
+    if (dir == FORWARD) {
+        int c = code_at(lp, off);
+        off = utf8::next(lp->l_text, llength(lp), off);
+        return c;
+    }
+    off = utf8::prev(lp->l_text, llength(lp), off);
+    return code_at(lp, off);
+}
+
 inline int step(LINE*& lp, int& off, int dir)
 {
     if (!utf8::active)
@@ -168,15 +189,21 @@ inline int step(LINE*& lp, int& off, int dir)
             off = 0;
             return '\r';
         }
-        auto b = static_cast<unsigned char>(lp->l_text[off]);
-        if (b < 0x80 &&
-            (off + 1 == used || static_cast<unsigned char>(lp->l_text[off + 1]) < 0xCC)) {
+        const auto* text = reinterpret_cast<const unsigned char*>(lp->l_text);
+        // The commonest characters, ASCII and two-byte ones, with no mark after them (a mark
+        // begins with 0xCC or above) are read here.
+        const unsigned b = text[off];
+        if (b < 0x80 && (off + 1 == used || text[off + 1] < 0xCC)) {
             ++off;
-            return b;
+            return static_cast<int>(b);
         }
-        int c = code_at(lp, off);
-        off = utf8::next(lp->l_text, used, off);
-        return c;
+        if (b >= 0xC2 && b <= 0xDF && off + 1 < used && (text[off + 1] & 0xC0) == 0x80 &&
+            (off + 2 == used || text[off + 2] < 0xCC)) {
+            const int c = static_cast<int>((b & 0x1F) << 6 | (text[off + 1] & 0x3F));
+            off += 2;
+            return c;
+        }
+        return step_whole(lp, off, dir);
     }
     if (off == 0) {
         LINE* prev = lback(lp);
@@ -186,8 +213,18 @@ inline int step(LINE*& lp, int& off, int dir)
         off = llength(prev);
         return '\r';
     }
-    off = utf8::prev(lp->l_text, llength(lp), off);
-    return code_at(lp, off);
+    // The same characters backward: an ASCII one, or a two-byte one below the marks.
+    const auto* text = reinterpret_cast<const unsigned char*>(lp->l_text);
+    const unsigned b = text[off - 1];
+    if (b < 0x80) {
+        --off;
+        return static_cast<int>(b);
+    }
+    if ((b & 0xC0) == 0x80 && off >= 2 && text[off - 2] >= 0xC2 && text[off - 2] < 0xCC) {
+        off -= 2;
+        return static_cast<int>((text[off] & 0x1F) << 6 | (b & 0x3F));
+    }
+    return step_whole(lp, off, dir);
 }
 
 // Bytes between two positions one step apart (a line end counts one).
@@ -201,7 +238,9 @@ inline int step_size(const LINE* from, int from_off, const LINE* to, int to_off)
 // A position inside a character, which no match may start or end at.
 inline bool inside_char(const LINE* lp, int off)
 {
+    // An ASCII byte always begins a character.
     return utf8::active && off > 0 && off < llength(lp) &&
+           static_cast<unsigned char>(lp->l_text[off]) >= 0x80 &&
            utf8::start(lp->l_text, llength(lp), off) != off;
 }
 
@@ -747,10 +786,20 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
     LINE* const header = mx.header;
     LINE* const firstline = lforw(header);
     const MC* reader = quick_scans ? first_reader(mcptr) : nullptr;
+    mx.accept_count = 0;
     if (reader != nullptr)
-        for (int c = 0; c < 256; ++c)
+        for (int c = 0; c < 256; ++c) {
             mx.accept[c] = utf8::active && c >= 0x80 ? may_begin_above_ascii(reader, c)
                                                      : element_matches(c, reader);
+            if (mx.accept[c]) {
+                if (mx.accept_count < 2)
+                    mx.accept_lanes[mx.accept_count] = splat(c);
+                ++mx.accept_count;
+            }
+        }
+    if (mx.accept_count == 1)
+        mx.accept_lanes[1] = mx.accept_lanes[0];
+    const bool lanes = mx.accept_count > 0 && mx.accept_count <= 2;
     // A pattern that begins with a one-or-more closure: after a failed try, every start inside
     // the run that try read fails too (its run ends at the same place, and the rest failed
     // from every position of it), so the scan goes on from the run's end.
@@ -808,7 +857,10 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
             if (direct == FORWARD) {
                 if (curoff < len && !mx.accept[text[curoff]]) {
                     int o = curoff + 1;
-                    while (o < len && !mx.accept[text[o]]) ++o;
+                    if (lanes)
+                        o = first_of_two(text, o, len, mx.accept_lanes[0], mx.accept_lanes[1]);
+                    else
+                        while (o < len && !mx.accept[text[o]]) ++o;
                     // A byte inside a character (a mark, a later byte) is no start: the
                     // character holding it began with a byte passed over.
                     if (inside_char(curline, o))
@@ -823,7 +875,10 @@ int MCSCANNER(int direct, int beg_or_end, int repeats)
             } else {
                 if (curoff > 0 && !mx.accept[text[curoff - 1]]) {
                     int o = curoff - 1;
-                    while (o > 0 && !mx.accept[text[o - 1]]) --o;
+                    if (lanes)
+                        o = last_of_two(text, o, mx.accept_lanes[0], mx.accept_lanes[1]) + 1;
+                    else
+                        while (o > 0 && !mx.accept[text[o - 1]]) --o;
                     // The byte found may begin a character that ends further on: the scan
                     // goes on from that end (the character is read whole, marks and all).
                     if (inside_char(curline, o)) {

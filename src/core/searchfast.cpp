@@ -8,23 +8,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "searchlanes.hpp"
 #include "shell.hpp"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace search_detail {
 
 namespace {
-
-// b in all sixteen lanes.
-Bytes splat(int b)
-{
-    Bytes lanes;
-    for (int i = 0; i < 16; ++i) lanes[i] = static_cast<unsigned char>(b);
-    return lanes;
-}
 
 bool matches_at(const PlainFinder& f, const unsigned char* text)
 {
@@ -32,58 +21,6 @@ bool matches_at(const PlainFinder& f, const unsigned char* text)
         if (f.fold[text[j]] != f.fold[f.pat[j]])
             return false;
     return true;
-}
-
-// One bit for each lane of a compare result, lane 0 in bit 0.
-template <typename Lanes>
-unsigned lane_bits(const Lanes& hit)
-{
-    static_assert(sizeof(Lanes) == 16);
-#if defined(__SSE2__)
-    __m128i v;
-    std::memcpy(&v, &hit, sizeof(v));
-    return static_cast<unsigned>(_mm_movemask_epi8(v));
-#else
-    std::uint64_t words[2];
-    std::memcpy(words, &hit, sizeof(words));
-    auto gather = [](std::uint64_t w) {
-        return static_cast<unsigned>((((w >> 7) & 0x0101010101010101ULL) * 0x0102040810204080ULL) >>
-                                     56);
-    };
-    return gather(words[0]) | gather(words[1]) << 8;
-#endif
-}
-
-// Sixteen bytes from p.
-inline Bytes load(const unsigned char* p)
-{
-    Bytes v;
-    std::memcpy(&v, p, sizeof(v));
-    return v;
-}
-
-// Sixteen bytes from p of which only those before the end of a line's text count: the rest may
-// lie past the line's block, so callers read them only inside the page of p (see same_page),
-// where nothing faults. The address sanitizer would take the read for an overflow; it is left
-// unchecked.
-using LooseBytes = unsigned char __attribute__((vector_size(16), aligned(1), may_alias));
-[[gnu::no_sanitize_address]] inline Bytes load_over(const unsigned char* p)
-{
-    return *reinterpret_cast<const LooseBytes*>(p);
-}
-
-// Whether p and the n bytes after it lie in one page (of the smallest size pages come in).
-inline bool same_page(const unsigned char* p, int n)
-{
-    constexpr std::uintptr_t page = 4096;
-    return (reinterpret_cast<std::uintptr_t>(p) & (page - 1)) + static_cast<std::uintptr_t>(n) <
-           page;
-}
-
-// Lanes 0 to n - 1 (none for n <= 0; n at most 16).
-inline unsigned low_lanes(int n)
-{
-    return (1u << (n < 0 ? 0 : n)) - 1;
 }
 
 // The candidates among sixteen starts, from the bytes at at[0] and at[1] of each.

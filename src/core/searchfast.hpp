@@ -6,11 +6,10 @@
 #pragma once
 
 #include "records.hpp"
+#include "searchlanes.hpp"
 #include "searchscan.hpp"
 
 namespace search_detail {
-
-using Bytes = unsigned char __attribute__((vector_size(16)));
 
 struct PlainFinder
 {

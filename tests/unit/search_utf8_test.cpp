@@ -222,6 +222,12 @@ TEST_F(SearchUtf8Test, MagicElementsReadWholeCharacters)
         {"literal folds case", "\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9", MODE_MAGIC, FORWARD, 0, 5},
         {"backward dot", "x\xC3\xA9y x\xC3\xA8y", "x.y", MODE_MAGIC, REVERSE, 5, 4},
         {"backward closure", "a\xE6\x97\xA5\xE6\x97\xA5", "a\xE6\x97\xA5*", MODE_MAGIC, REVERSE, 0, 7},
+        {"dot takes a two-byte letter with its mark", "x\xC3\xA9\xCC\x81y", "x.y", MODE_MAGIC, FORWARD, 0, 6},
+        {"backward dot takes a two-byte letter with its mark", "x\xC3\xA9\xCC\x81y", "x.y", MODE_MAGIC, REVERSE, 0, 6},
+        {"a literal takes the marks after it", "a\xC3\xA9\xCC\x81\xCC\x81y", "\xC3\xA9+y", MODE_MAGIC, FORWARD, 1, 7},
+        {"backward literal takes the marks after it", "a\xC3\xA9\xCC\x81y", "^a\xC3\xA9y", MODE_MAGIC, REVERSE, 0, 6},
+        {"a mark after a tab is a character of its own", "x\t\xCC\x81y", "x..y", MODE_MAGIC, FORWARD, 0, 5},
+        {"a mark at the start of a line is a character", "\xCC\x81y\xCC\x81", "^.y", MODE_MAGIC, REVERSE, 0, 5},
     };
     // clang-format on
     for (const MagicCase& c : cases) {

@@ -213,28 +213,6 @@ void fill_finder(PlainFinder& f, const unsigned char* pat, std::size_t len, cons
         for (int c = 0; c < 256; ++c)
             if (ct.fold[c] == ct.fold[pat[j]])
                 f.carries[c] = true;
-    f.carry_pairs = 0;
-    bool paired[256] = {};
-    for (int c = 0; c < 256 && f.carry_pairs >= 0; ++c) {
-        if (!f.carries[c] || paired[c])
-            continue;
-        const int partner = c ^ 0x20;
-        const bool letter_pair = ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') && f.carries[partner];
-        if (f.carry_pairs == 4) {
-            f.carry_pairs = -1;
-            break;
-        }
-        f.carry_mask[f.carry_pairs] = splat(letter_pair ? 0x20 : 0);
-        f.carry_value[f.carry_pairs] = splat(letter_pair ? c | 0x20 : c);
-        ++f.carry_pairs;
-        paired[c] = true;
-        if (letter_pair)
-            paired[partner] = true;
-    }
-    for (int k = f.carry_pairs; k > 0 && k < 4; ++k) {
-        f.carry_mask[k] = f.carry_mask[0];
-        f.carry_value[k] = f.carry_value[0];
-    }
 }
 
 }  // namespace
@@ -283,40 +261,10 @@ bool plain_in_line(const PlainFinder& f, const LINE* lp)
 namespace {
 
 // Whether a byte that may begin a combining mark (0xCC or above) follows a character of the
-// pattern but its last.
-bool mark_after_pattern_char(const PlainFinder& f, const unsigned char* text, int len)
+// pattern but its last, at from or after it.
+bool mark_after_pattern_char(const PlainFinder& f, const unsigned char* text, int from, int len)
 {
-    if constexpr (std::endian::native == std::endian::little) {
-        if (len >= 17) {
-            const Bytes lowest = splat(0xCB);
-            // Whether the sixteen bytes from at hold such a byte.
-            auto block = [&](int at) {
-                Bytes a;
-                std::memcpy(&a, text + at, sizeof(a));
-                auto marks = a > lowest;
-                if (f.carry_pairs >= 0) {
-                    // The bytes before them are compared sixteen at a time too.
-                    Bytes before;
-                    std::memcpy(&before, text + at - 1, sizeof(before));
-                    auto carried = marks & 0;
-                    for (int k = 0; k < f.carry_pairs; ++k)
-                        carried |= (before | f.carry_mask[k]) == f.carry_value[k];
-                    return lane_bits(marks & carried) != 0;
-                }
-                for (unsigned bits = lane_bits(marks); bits != 0; bits &= bits - 1)
-                    if (f.carries[text[at - 1 + std::countr_zero(bits)]])
-                        return true;
-                return false;
-            };
-            int i = 1;
-            for (; i + 16 <= len; i += 16)
-                if (block(i))
-                    return true;
-            // The rest: one block that ends at the end, looking again at a few bytes.
-            return i < len && block(len - 16);
-        }
-    }
-    for (int i = 1; i < len; ++i)
+    for (int i = from > 1 ? from : 1; i < len; ++i)
         if (text[i] >= 0xCC && f.carries[text[i - 1]])
             return true;
     return false;
@@ -349,34 +297,38 @@ namespace {
 bool marked_in_text(const PlainFinder& f, const unsigned char* text, int len)
 {
     const int last_start = len - f.len;
-    if (std::endian::native == std::endian::little && f.len > 1 && f.carry_pairs >= 0 &&
-        last_start >= 15) {
-        // One pass for both: the candidates of each block of starts, and the bytes after them
-        // that may begin a mark after a character of the pattern.
+    if (std::endian::native == std::endian::little && f.len > 1 && last_start >= 15) {
+        // One pass for the candidates of each block of starts and for what a match with marks
+        // needs: both chosen characters somewhere (each lies where the candidates' compares
+        // look at), and a byte that may begin a mark.
         const Bytes lowest = splat(0xCB);
-        decltype(splat(0) > lowest) seen = {};
+        Lanes seen_marks = {};
+        Lanes seen_first = {};
+        Lanes seen_second = {};
         for (int i = 0; i <= last_start; i += 16) {
             const int base = i <= last_start - 15 ? i : last_start - 15;
-            const Bytes here = load(text + base);
-            // Unused pairs repeat the first: no count to test.
-            auto carried = ((here | f.carry_mask[0]) == f.carry_value[0]) |
-                           ((here | f.carry_mask[1]) == f.carry_value[1]) |
-                           ((here | f.carry_mask[2]) == f.carry_value[2]) |
-                           ((here | f.carry_mask[3]) == f.carry_value[3]);
-            seen |= carried & (load(text + base + 1) > lowest);
-            for (unsigned bits = candidates(f, text + base) & (0xFFFFu << (i - base)); bits != 0;
+            const Bytes a = load(text + base + f.at[0]);
+            const Bytes b = load(text + base + f.at[1]);
+            const auto first = (a == f.pick0[0]) | (a == f.pick0[1]);
+            const auto second = (b == f.pick1[0]) | (b == f.pick1[1]);
+            seen_first |= first;
+            seen_second |= second;
+            seen_marks |= load(text + base + 1) > lowest;
+            for (unsigned bits = lane_bits(first & second) & (0xFFFFu << (i - base)); bits != 0;
                  bits &= bits - 1)
                 if (matches_at(f, text + base + std::countr_zero(bits)))
                     return true;
         }
-        bool marked = lane_bits(seen) != 0;
-        for (int p = last_start + 2; p < len && !marked; ++p)
-            marked = text[p] >= 0xCC && f.carries[text[p - 1]];
-        return marked && found_with_marks(f, text, len);
+        if (lane_bits(seen_first) == 0 || lane_bits(seen_second) == 0)
+            return false;
+        // The bytes after the last start's next one were not in a block.
+        bool marks = lane_bits(seen_marks) != 0;
+        for (int p = last_start + 2; p < len && !marks; ++p) marks = text[p] >= 0xCC;
+        return marks && mark_after_pattern_char(f, text, 1, len) && found_with_marks(f, text, len);
     }
     if (find_in_line(f, text, 0, len) >= 0)
         return true;
-    return f.len > 1 && mark_after_pattern_char(f, text, len) && found_with_marks(f, text, len);
+    return f.len > 1 && mark_after_pattern_char(f, text, 1, len) && found_with_marks(f, text, len);
 }
 
 // The same answer, a line of up to seventeen bytes looked at in one block: most lines hold no

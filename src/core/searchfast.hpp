@@ -24,10 +24,6 @@ struct PlainFinder
     Bytes pick0[2];          // the two forms of the character at at[0], in all sixteen lanes
     Bytes pick1[2];          // and of the one at at[1]
     bool carries[256];  // bytes of a character of the pattern but its last (see in_line_marked)
-    // The same bytes as at most four (mask, value) pairs, byte | mask == value, when they fit:
-    // a letter and its other case take one pair.
-    int carry_pairs;  // -1: they do not fit
-    Bytes carry_mask[4], carry_value[4];
 };
 
 // Off only in the checks that compare the quick scans with the character-by-character ones.

@@ -13,6 +13,7 @@
 namespace search_detail {
 
 using Bytes = unsigned char __attribute__((vector_size(16)));
+using Lanes = decltype(Bytes{} < Bytes{1});  // what compares of Bytes give: all ones or zero
 
 // b in all sixteen lanes.
 inline Bytes splat(int b)

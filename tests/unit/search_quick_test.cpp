@@ -386,6 +386,9 @@ TEST(SearchQuickMarks, MarkedCharactersStillMatchTheNeededText)
         {"xx NED\xCC\x81LE42", "ne+dle[0-9]+", MODE_MAGIC | MODE_EXACT, FORWARD, -1, 0},
         {"d\xC3\xA9le1 dle1", "dle[0-9]", MODE_MAGIC, FORWARD, 7, 4},
         {"dl\xCC\x81" "e1", "^dle[0-9]", MODE_MAGIC, REVERSE, 0, 6},
+        // The mark's first byte right before the last two of the line.
+        {"xx abcd\xCC\x81" "e", "abcde$", MODE_MAGIC, FORWARD, 3, 7},
+        {"xx abcd\xCC\x81" "e", "abcde$", MODE_MAGIC, REVERSE, 3, 7},
     };
     // clang-format on
     for (const Case& c : cases)

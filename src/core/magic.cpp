@@ -114,6 +114,8 @@ inline bool element_matches(int c, const MC* mt)
         switch (mt->mc_type & MASKCL) {
             case LITCHAR: {
                 int l = mt->u.lchar;
+                if ((c | l) < 0x80)  // the commonest case: two ASCII characters
+                    return mx.ct.fold[c] == mx.ct.fold[l];
                 if (c == l)
                     return true;
                 if (mx.ct.exact || c >= stray || l >= stray)
@@ -314,6 +316,14 @@ bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
             // until the rest of the list matches.
             const int most = (type & ZEROONE) ? 1 : INT_MAX;
             const int least = (type & CLOSURE_1) ? 1 : 0;
+            if (least > 0) {
+                // Most tries fail at the first character: that needs none of what follows.
+                LINE* first_line = lp;
+                int first_off = off;
+                const int c = step(first_line, first_off, dir);
+                if (c == NOCHAR || !element_matches(c, mc))
+                    return fail();
+            }
             const int before = matchlen;  // the match length before this element
             LINE* runline = lp;
             int runoff = off;

@@ -352,7 +352,8 @@ inline const unsigned char* text_of(const LINE* lp)
 // Asks for the memory some way after lp: lines read in order mostly lie one after the other.
 inline void prefetch_after(const LINE* lp, int dir)
 {
-    __builtin_prefetch(reinterpret_cast<const char*>(lp) + (dir == 0 ? 1024 : -1024));
+    const auto at = reinterpret_cast<std::uintptr_t>(lp);
+    __builtin_prefetch(reinterpret_cast<const void*>(dir == 0 ? at + 1024 : at - 1024));
 }
 
 }  // namespace

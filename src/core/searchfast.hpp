@@ -1,6 +1,6 @@
 // The quick way to the next match of a plain pattern, either way. Most searches are for a few
 // characters of one line: then every line can be scanned on its own, sixteen positions at a time
-// for the two ends of the pattern, and the result is the leftmost match, as the jump-table scan
+// for two characters of the pattern, and the result is the leftmost match, as the jump-table scan
 // finds it. Patterns for which the two could differ (a line end in the pattern, or case tables
 // under which a character equals one that is not its case partner) keep the jump-table scan.
 #pragma once

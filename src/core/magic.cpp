@@ -108,48 +108,48 @@ bool class_member_any_case(EBITMAP map, int c)
            in_class(map, static_cast<int>(utf8::to_upper(cp)));
 }
 
+// element_matches in a UTF-8 locale for a character or an element above ASCII.
+[[gnu::noinline]] bool element_matches_wide(int c, const MC* mt)
+{
+    switch (mt->mc_type & MASKCL) {
+        case LITCHAR: {
+            int l = mt->u.lchar;
+            if (c == l)
+                return true;
+            if (mx.ct.exact || c >= stray || l >= stray)
+                return false;
+            if (c < 0x80 && l < 0x80)
+                return mx.ct.fold[c] == mx.ct.fold[l];
+            return utf8::to_lower(static_cast<char32_t>(c)) ==
+                   utf8::to_lower(static_cast<char32_t>(l));
+        }
+        case CCL:
+            return class_member_any_case(mt->u.cclmap, c);
+        case NCCL:
+            return !class_member_any_case(mt->u.cclmap, c);
+        default:
+            return false;
+    }
+}
+
 inline bool element_matches(int c, const MC* mt)
 {
-    if (utf8::active) {
-        switch (mt->mc_type & MASKCL) {
-            case LITCHAR: {
-                int l = mt->u.lchar;
-                if ((c | l) < 0x80)  // the commonest case: two ASCII characters
-                    return mx.ct.fold[c] == mx.ct.fold[l];
-                if (c == l)
-                    return true;
-                if (mx.ct.exact || c >= stray || l >= stray)
-                    return false;
-                if (c < 0x80 && l < 0x80)
-                    return mx.ct.fold[c] == mx.ct.fold[l];
-                return utf8::to_lower(static_cast<char32_t>(c)) ==
-                       utf8::to_lower(static_cast<char32_t>(l));
-            }
-            case ANY:
-                return c != '\r';
-            case CCL:
-                if (c < 0x80)
-                    return in_map(mt->u.cclmap, c) ||
-                           (!mx.ct.exact && in_map(mt->u.cclmap, mx.ct.other[c]));
-                return class_member_any_case(mt->u.cclmap, c);
-            case NCCL:
-                if (c < 0x80)
-                    return !in_map(mt->u.cclmap, c) &&
-                           (mx.ct.exact || !in_map(mt->u.cclmap, mx.ct.other[c]));
-                return !class_member_any_case(mt->u.cclmap, c);
-            default:
-                return false;
-        }
-    }
+    // Bytes in a byte locale and ASCII characters in a UTF-8 one compare by the tables alike.
     switch (mt->mc_type & MASKCL) {
         case LITCHAR:
+            if (utf8::active && (c | mt->u.lchar) >= 0x80)
+                return element_matches_wide(c, mt);
             return mx.ct.fold[c] == mx.ct.fold[mt->u.lchar];
         case ANY:
             return c != '\r';
         case CCL:
+            if (utf8::active && c >= 0x80)
+                return element_matches_wide(c, mt);
             return in_map(mt->u.cclmap, c) ||
                    (!mx.ct.exact && in_map(mt->u.cclmap, mx.ct.other[c]));
         case NCCL:
+            if (utf8::active && c >= 0x80)
+                return element_matches_wide(c, mt);
             return !in_map(mt->u.cclmap, c) &&
                    (mx.ct.exact || !in_map(mt->u.cclmap, mx.ct.other[c]));
         default:

@@ -349,13 +349,6 @@ inline const unsigned char* text_of(const LINE* lp)
     return reinterpret_cast<const unsigned char*>(lp->l_text);
 }
 
-// Asks for the memory some way after lp: lines read in order mostly lie one after the other.
-inline void prefetch_after(const LINE* lp, int dir)
-{
-    const auto at = reinterpret_cast<std::uintptr_t>(lp);
-    __builtin_prefetch(reinterpret_cast<const void*>(dir == 0 ? at + 1024 : at - 1024));
-}
-
 }  // namespace
 
 int first_match(const PlainFinder& f, const unsigned char* text, int len)
@@ -383,7 +376,6 @@ LINE* line_holding(
 {
     unsigned lines = 0;
     for (; lp != header; lp = dir == 0 ? lforw(lp) : lback(lp)) {
-        prefetch_after(lp, dir);
         const unsigned char* text = text_of(lp);
         const int len = llength(lp);
         if (marks && f.len > 1 ? marked_quick(f, text, len) : first_in_line(f, text, len) >= 0)
@@ -411,7 +403,6 @@ bool plain_find_forward(const PlainFinder& f, LINE*& lp, int& off, const LINE* h
     }
     unsigned lines = 0;
     for (; lp != header; lp = lforw(lp)) {
-        prefetch_after(lp, 0);
         const int at = first_in_line(f, text_of(lp), llength(lp));
         if (at >= 0) {
             off = at;
@@ -428,7 +419,6 @@ bool plain_find_backward(const PlainFinder& f, LINE*& lp, int& off, const LINE* 
     unsigned lines = 0;
     int last = off - f.len;  // the last start: the match ends at or before off
     for (;;) {
-        prefetch_after(lp, 1);
         const int at = last_in_line(f, text_of(lp), llength(lp), last);
         if (at >= 0) {
             off = at;

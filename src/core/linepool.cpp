@@ -1,20 +1,30 @@
-// Line storage: arenas of 2 MiB mapped from the system at 2 MiB boundaries, so that a block's arena
-// is found from its address alone and each can be one huge page (one fault and one page table
-// entry instead of 512). A block's
-// size is never stored while it is in use (its owner passes it back on release); a released block
-// records its size, which lets an arena whose last block goes walk its blocks and take them off the
-// free lists.
+// Line storage: one address range reserved once, whole arenas of 2 MiB committed inside it at
+// 2 MiB boundaries, so that a block's arena is found from its address alone and each can be one
+// huge page (one fault and one page table entry instead of 512). A block's size is never stored
+// while it is in use (its owner passes it back on release); a released block records its size,
+// which lets an arena whose last block goes walk its blocks and take them off the free lists.
 #include "linepool.hpp"
 
 #include <sys/mman.h>
 
+#include <bit>
 #include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KAVRO_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KAVRO_ASAN 1
+#endif
+#endif
+#ifdef KAVRO_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 struct LinePool::Arena
 {
@@ -24,11 +34,12 @@ struct LinePool::Arena
     Arena* next;         //
 };
 
+// Links as region names, so that the smallest block (an empty line's header) can hold them.
 struct LinePool::FreeBlock
 {
-    FreeBlock* next;   // next free block of the same size
-    FreeBlock* prev;   // previous one, null for the first
-    std::size_t size;  // bytes in this block
+    std::uint32_t next;  // next free block of the same size
+    std::uint32_t prev;  // previous one, 0 for the first
+    std::uint32_t size;  // bytes in this block
 };
 
 namespace {
@@ -37,6 +48,154 @@ template <typename T>
 char* bytes_of(T* p)
 {
     return reinterpret_cast<char*>(p);
+}
+
+// The reserved range, handed out in slots of one arena each. Slot 0 is never handed out, so no
+// block has the name 0. Memory is committed when slots are taken and given back to the system
+// (the range left reserved, inaccessible) when they are released. Slots are taken going round the
+// range, each search starting after the last run taken, so that slots given back stay unused (and
+// a stale pointer into them faults) for as long as the range allows.
+class Region
+{
+   public:
+    static constexpr std::size_t slot = LinePool::arena_size;
+    static constexpr std::size_t most_slots = line_region::reserved / slot;
+
+    // count slots in a row, committed and zero; null when the range has no such run free or the
+    // memory cannot be had.
+    char* take(std::size_t count);
+    // The count more slots right after a run of have slots taken too, if they are free.
+    bool extend(char* run, std::size_t have, std::size_t more);
+    // A run of count slots given back.
+    void give(char* run, std::size_t count);
+
+   private:
+    bool reserve();
+    bool commit(std::size_t first, std::size_t count);
+    std::size_t index_of(const char* at) const
+    {
+        return static_cast<std::size_t>(at - line_region::base) / slot;
+    }
+
+    std::size_t find(std::size_t from, std::size_t count) const;
+
+    bool tried_ = false;
+    std::size_t slots_ = 0;  // slots in the range reserved
+    std::size_t next_ = 1;   // where the next search starts
+    bool taken_[most_slots] = {};
+};
+
+Region& region()
+{
+    // Never destroyed: lines released late in the program's end still find it.
+    static Region* const r = new Region;
+    return *r;
+}
+
+bool Region::reserve()
+{
+    if (tried_)
+        return slots_ > 0;
+    tried_ = true;
+    // Address space, not memory; where the system will not give all of it (a limit on address
+    // space), as much as it will.
+    for (std::size_t want = line_region::reserved; want >= 32 * slot; want /= 2) {
+        void* mapped = mmap(nullptr, want + slot, PROT_NONE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (mapped == MAP_FAILED)
+            continue;
+        auto start = reinterpret_cast<std::uintptr_t>(mapped);
+        std::uintptr_t aligned = (start + slot - 1) & ~(slot - 1);
+        if (aligned > start)
+            munmap(mapped, aligned - start);
+        if (std::uintptr_t after = start + want + slot - (aligned + want); after > 0)
+            munmap(reinterpret_cast<void*>(aligned + want), after);
+        line_region::base = reinterpret_cast<char*>(aligned);
+        slots_ = want / slot;
+        return true;
+    }
+    return false;
+}
+
+bool Region::commit(std::size_t first, std::size_t count)
+{
+    return mmap(line_region::base + first * slot, count * slot, PROT_READ | PROT_WRITE,
+                MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED;
+}
+
+// The first of count free slots in a row at or after from; slots_ when there are none.
+std::size_t Region::find(std::size_t from, std::size_t count) const
+{
+    std::size_t first = from;
+    while (first + count <= slots_) {
+        std::size_t end = first;
+        while (end < first + count && !taken_[end]) ++end;
+        if (end == first + count)
+            return first;
+        first = end + 1;  // the run is broken at end: the next can only start after it
+    }
+    return slots_;
+}
+
+char* Region::take(std::size_t count)
+{
+    if (!reserve() || count == 0 || count >= slots_)
+        return nullptr;
+    std::size_t first = find(next_, count);
+    if (first == slots_)
+        first = find(1, count);
+    if (first == slots_ || !commit(first, count))
+        return nullptr;
+    for (std::size_t i = first; i < first + count; ++i) taken_[i] = true;
+    next_ = first + count < slots_ ? first + count : 1;
+    return line_region::base + first * slot;
+}
+
+bool Region::extend(char* run, std::size_t have, std::size_t more)
+{
+    std::size_t first = index_of(run) + have;
+    if (first + more > slots_)
+        return false;
+    for (std::size_t i = first; i < first + more; ++i)
+        if (taken_[i])
+            return false;
+    if (!commit(first, more))
+        return false;
+    for (std::size_t i = first; i < first + more; ++i) taken_[i] = true;
+    return true;
+}
+
+void Region::give(char* run, std::size_t count)
+{
+#ifdef KAVRO_ASAN
+    // The next user of these slots starts from clean shadow, whatever a guarded pool left there.
+    ASAN_UNPOISON_MEMORY_REGION(run, count * slot);
+#endif
+    // A fresh inaccessible mapping returns the pages and makes a stale pointer fault.
+    mmap(run, count * slot, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1,
+         0);
+    std::size_t first = index_of(run);
+    for (std::size_t i = first; i < first + count; ++i) taken_[i] = false;
+}
+
+void poison(void* at, std::size_t bytes)
+{
+#ifdef KAVRO_ASAN
+    ASAN_POISON_MEMORY_REGION(at, bytes);
+#else
+    (void)at;
+    (void)bytes;
+#endif
+}
+
+void unpoison(void* at, std::size_t bytes)
+{
+#ifdef KAVRO_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(at, bytes);
+#else
+    (void)at;
+    (void)bytes;
+#endif
 }
 
 // Gives an arena its pages at once: a file being read fills every arena, and taking 512 pages in
@@ -56,12 +215,38 @@ bool populate(void* arena, std::size_t size)
 
 }  // namespace
 
-// The size a request takes in an arena: room for the free-list links once released, rounded up
-// to the alignment of every block.
+LinePool::FreeBlock* LinePool::free_at(std::uint32_t name)
+{
+    return static_cast<FreeBlock*>(line_region::at(name));
+}
+
+// The size a request takes: room for the free-list links once released, rounded up to the
+// alignment of every block.
 std::size_t LinePool::block_size(std::size_t bytes)
 {
     std::size_t size = bytes < sizeof(FreeBlock) ? sizeof(FreeBlock) : bytes;
     return (size + grain - 1) & ~(grain - 1);
+}
+
+// The size a block of size bytes is carved at: its own up to exact_carved, above that the next of
+// eight sizes per doubling (at most an eighth more).
+std::size_t LinePool::carved_size(std::size_t size)
+{
+    if (size <= exact_carved)
+        return size;
+    std::size_t step = std::bit_floor(size - 1) / size_classes;
+    return (size + step - 1) & ~(step - 1);
+}
+
+// The free list of blocks of a carved size.
+std::size_t LinePool::list_of(std::size_t size)
+{
+    if (size <= exact_carved)
+        return size / grain;
+    std::size_t floor = std::bit_floor(size - 1);
+    auto doubling = static_cast<std::size_t>(std::countr_zero(floor / exact_carved));
+    std::size_t within = (size - floor) / (floor / size_classes) - 1;
+    return exact_carved / grain + 1 + doubling * size_classes + within;
 }
 
 LinePool::Arena* LinePool::arena_of(void* block)
@@ -72,11 +257,24 @@ LinePool::Arena* LinePool::arena_of(void* block)
     return arena;
 }
 
+// The bytes a carved block of size bytes takes in its arena: a guarded one is followed by its
+// gap, and starts on 8 bytes so that the sanitizer's shadow tells the two apart.
+std::size_t LinePool::footprint(std::size_t size) const
+{
+    return guarded_ ? (size + guard_gap + 7) & ~std::size_t{7} : size;
+}
+
+// The arenas a big block of size bytes takes as its run.
+std::size_t LinePool::run_arenas(std::size_t size) const
+{
+    return (size + (guarded_ ? guard_gap : 0) + arena_size - 1) / arena_size;
+}
+
 LinePool::~LinePool()
 {
     while (arenas_ != nullptr) {
         Arena* next = arenas_->next;
-        munmap(arenas_, arena_size);
+        region().give(bytes_of(arenas_), 1);
         arenas_ = next;
     }
 }
@@ -84,34 +282,49 @@ LinePool::~LinePool()
 void* LinePool::allocate(std::size_t bytes)
 {
     std::size_t size = block_size(bytes);
-    if (size > largest_carved)
-        return std::malloc(bytes);
-
-    FreeBlock*& head = free_lists_[size / grain];
-    if (FreeBlock* block = head) {
-        unlink_free(head, block);
-        ++arena_of(block)->live;
-        return block;
+    if (size > largest_carved) {
+        char* run = region().take(run_arenas(size));
+        if (run != nullptr && guarded_)
+            poison(run + size, run_arenas(size) * arena_size - size);
+        return run;
     }
+    size = carved_size(size);
+    if (!guarded_) {
+        std::uint32_t& head = free_lists_[list_of(size)];
+        if (FreeBlock* block = free_at(head)) {
+            unlink_free(head, block);
+            ++arena_of(block)->live;
+            return block;
+        }
+    }
+    void* block = carve(size);
+    if (block != nullptr && guarded_)
+        unpoison(block, bytes);
+    return block;
+}
 
-    if (current_ == nullptr || arena_size - current_->filled < size) {
+// A new block of size bytes at the end of the arena being filled, or of a new one.
+void* LinePool::carve(std::size_t size)
+{
+    std::size_t takes = footprint(size);
+    if (current_ == nullptr || arena_size - current_->filled < takes) {
         Arena* arena = new_arena();
         if (arena == nullptr)
             return nullptr;
-        if (current_ != nullptr) {
+        if (current_ != nullptr && !guarded_) {
             // The arena left behind still has a block in use (one whose last block went started
             // again from empty), so it is freed when its blocks are. Its tail, too short for
-            // this block, can still serve a smaller one.
+            // this block, can still serve smaller ones.
             std::size_t tail = arena_size - current_->filled;
-            if (tail >= sizeof(FreeBlock)) {
-                push_free(bytes_of(current_) + current_->filled, tail);
+            if (tail >= block_size(0)) {
+                push_tail(bytes_of(current_) + current_->filled, tail);
                 current_->filled = arena_size;
             }
         }
         current_ = arena;
     }
     char* block = bytes_of(current_) + current_->filled;
-    current_->filled += size;
+    current_->filled += takes;
     ++current_->live;
     return block;
 }
@@ -122,14 +335,14 @@ bool LinePool::allocate_all(std::size_t count, const std::size_t* bytes, void** 
     while (i < count) {
         // Mostly the next bytes of the arena being filled, carved here with the arena's counts in
         // locals (the stores into blocks could otherwise change them).
-        if (Arena* arena = current_) {
+        if (Arena* arena = current_; arena != nullptr && !guarded_) {
             char* base = bytes_of(arena);
             std::size_t filled = arena->filled;
             std::size_t carved = 0;
             for (; i < count; ++i) {
                 std::size_t size = block_size(bytes[i]);
-                if (size > largest_carved || arena_size - filled < size ||
-                    free_lists_[size / grain] != nullptr)
+                if (size > exact_carved || arena_size - filled < size ||
+                    free_lists_[size / grain] != 0)
                     break;
                 blocks[i] = base + filled;
                 filled += size;
@@ -157,11 +370,22 @@ void LinePool::release(void* block, std::size_t bytes)
 {
     std::size_t size = block_size(bytes);
     if (size > largest_carved) {
-        std::free(block);
+        region().give(static_cast<char*>(block), run_arenas(size));
         return;
     }
+    size = carved_size(size);
     Arena* arena = arena_of(block);
     assert(arena->live > 0);
+    if (guarded_) {
+        // Its space is never handed out again: a stale pointer into it stays caught.
+        poison(block, footprint(size));
+        if (--arena->live > 0)
+            return;
+        if (arena == current_)
+            current_ = nullptr;
+        free_arena(arena);
+        return;
+    }
     push_free(block, size);
     if (--arena->live > 0)
         return;
@@ -176,10 +400,22 @@ void LinePool::release(void* block, std::size_t bytes)
 
 void* LinePool::resize(void* block, std::size_t old_bytes, std::size_t new_bytes)
 {
-    // Big blocks are heap blocks, which realloc grows without copying where it can: a line of
-    // megabytes being read grows this way.
-    if (block_size(old_bytes) > largest_carved && block_size(new_bytes) > largest_carved)
-        return std::realloc(block, new_bytes);
+    // A big block keeps its place, its run cut or grown in place where the slots after it are
+    // free: a line of megabytes being read grows this way without copies.
+    std::size_t old_size = block_size(old_bytes);
+    std::size_t new_size = block_size(new_bytes);
+    if (!guarded_ && old_size > largest_carved && new_size > largest_carved) {
+        std::size_t have = run_arenas(old_size);
+        std::size_t need = run_arenas(new_size);
+        auto* run = static_cast<char*>(block);
+        if (need <= have) {
+            if (need < have)
+                region().give(run + need * arena_size, have - need);
+            return block;
+        }
+        if (region().extend(run, have, need - have))
+            return block;
+    }
     void* moved = allocate(new_bytes);
     if (moved == nullptr)
         return nullptr;
@@ -190,25 +426,18 @@ void* LinePool::resize(void* block, std::size_t old_bytes, std::size_t new_bytes
 
 LinePool::Arena* LinePool::new_arena()
 {
-    // Twice the size is mapped so that an aligned arena lies inside; the rest goes back at once.
-    void* mapped =
-        mmap(nullptr, 2 * arena_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
+    char* memory = region().take(1);
+    if (memory == nullptr)
         return nullptr;
-    auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    std::uintptr_t aligned = (start + arena_size - 1) & ~(arena_size - 1);
-    if (aligned > start)
-        munmap(mapped, aligned - start);
-    if (std::uintptr_t after = start + 2 * arena_size - (aligned + arena_size); after > 0)
-        munmap(reinterpret_cast<void*>(aligned + arena_size), after);
-    void* memory = reinterpret_cast<void*>(aligned);
     // The first arena, which every run of the program takes, gets its pages as they are touched:
     // a small file needs only a few of them.
     if (arena_count_ > 0 && !populate_timed(memory)) {
-        munmap(memory, arena_size);
+        region().give(memory, 1);
         return nullptr;
     }
     auto* arena = ::new (memory) Arena{0, sizeof(Arena), nullptr, arenas_};
+    if (guarded_)
+        poison(memory + sizeof(Arena), arena_size - sizeof(Arena));
     if (arenas_ != nullptr)
         arenas_->prev = arena;
     arenas_ = arena;
@@ -255,7 +484,7 @@ void LinePool::free_arena(Arena* arena)
     if (arena->next != nullptr)
         arena->next->prev = arena->prev;
     --arena_count_;
-    munmap(arena, arena_size);
+    region().give(bytes_of(arena), 1);
 }
 
 // Every block of an arena with none in use is free: each records its size, so the blocks can be
@@ -267,74 +496,54 @@ void LinePool::drop_free_blocks(Arena* arena)
         auto* block = reinterpret_cast<FreeBlock*>(at);
         assert(block->size >= sizeof(FreeBlock) && block->size <= largest_carved);
         at += block->size;
-        unlink_free(free_lists_[block->size / grain], block);
+        unlink_free(free_lists_[list_of(block->size)], block);
     }
 }
 
 void LinePool::push_free(void* block, std::size_t size)
 {
-    FreeBlock*& head = free_lists_[size / grain];
-    auto* free_block = ::new (block) FreeBlock{head, nullptr, size};
-    if (head != nullptr)
-        head->prev = free_block;
-    head = free_block;
+    std::uint32_t& head = free_lists_[list_of(size)];
+    ::new (block) FreeBlock{head, 0, static_cast<std::uint32_t>(size)};
+    std::uint32_t name = line_region::name_of(block);
+    if (FreeBlock* first = free_at(head))
+        first->prev = name;
+    head = name;
 }
 
-void LinePool::unlink_free(FreeBlock*& head, FreeBlock* block)
+// The unused end of an arena, bytes long, as free blocks of the sizes carved at their own size.
+void LinePool::push_tail(char* tail, std::size_t bytes)
 {
-    if (block->prev != nullptr)
-        block->prev->next = block->next;
+    const std::size_t least = block_size(0);
+    while (bytes > exact_carved) {
+        std::size_t piece = bytes - exact_carved >= least ? exact_carved : exact_carved - least;
+        push_free(tail, piece);
+        tail += piece;
+        bytes -= piece;
+    }
+    push_free(tail, bytes);
+}
+
+void LinePool::unlink_free(std::uint32_t& head, FreeBlock* block)
+{
+    if (FreeBlock* prev = free_at(block->prev))
+        prev->next = block->next;
     else
         head = block->next;
-    if (block->next != nullptr)
-        block->next->prev = block->prev;
+    if (FreeBlock* next = free_at(block->next))
+        next->prev = block->prev;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KAVRO_LINES_FROM_MALLOC 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KAVRO_LINES_FROM_MALLOC 1
-#endif
-#endif
-
-#ifdef KAVRO_LINES_FROM_MALLOC
-
-void* line_block_allocate(std::size_t bytes)
-{
-    return std::malloc(bytes);
-}
-
-void line_block_release(void* block, std::size_t /*bytes*/)
-{
-    std::free(block);
-}
-
-void* line_block_resize(void* block, std::size_t /*old_bytes*/, std::size_t new_bytes)
-{
-    return std::realloc(block, new_bytes);
-}
-
-bool line_blocks_allocate(std::size_t count, const std::size_t* bytes, void** blocks)
-{
-    for (std::size_t i = 0; i < count; ++i) {
-        blocks[i] = std::malloc(bytes[i]);
-        if (blocks[i] == nullptr) {
-            while (i > 0) std::free(blocks[--i]);
-            return false;
-        }
-    }
-    return true;
-}
-
-#else
 
 namespace {
 
 LinePool& line_pool()
 {
     // Never destroyed, so that lines released late in the program's end find their arenas.
+    // Under the address sanitizer it is guarded, so that running off a line is still caught.
+#ifdef KAVRO_ASAN
+    static LinePool* const pool = new LinePool(true);
+#else
     static LinePool* const pool = new LinePool;
+#endif
     return *pool;
 }
 
@@ -359,5 +568,3 @@ bool line_blocks_allocate(std::size_t count, const std::size_t* bytes, void** bl
 {
     return line_pool().allocate_all(count, bytes, blocks);
 }
-
-#endif

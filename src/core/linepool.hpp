@@ -1,14 +1,17 @@
-// Storage for the lines of buffers, used only by the line primitives. It exists because a big file
-// is mostly short lines: as one heap block each, every line pays the heap's 8-byte header and its
-// rounding to 16 bytes, about 16 bytes a line on top of the line's own 24-byte header. So small
-// lines are carved instead, 8-byte aligned and with no header, from 2 MiB arenas (huge pages where
-// they come cheaply), and each arena goes back to the system as soon as none of its blocks is in
-// use. Not used under AddressSanitizer
-// (see line_block_allocate).
+// Storage for the lines of buffers, used only by the line primitives. Every line lives in one
+// address range reserved at the first allocation (16 GiB of address space, no memory), so that a
+// line is named by a 32-bit offset from its start: the links of a line are half the size of
+// pointers. A big file is mostly short lines, so these are carved, 4-byte aligned and with no
+// header, from 2 MiB arenas committed inside the range (huge pages where they come cheaply), and
+// each arena goes back to the system as soon as none of its blocks is in use. Blocks too big to
+// carve take a run of whole arenas of their own. When the range is full, allocation fails as when
+// memory runs out: line storage is limited to the range's 16 GiB.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "lineregion.hpp"
 
 // Whether the next arena's pages are asked to be one huge page. A huge page usually costs a small
 // part of the 512 small pages it replaces, but on a virtual machine whose host has taken back free
@@ -33,24 +36,35 @@ class HugePageChoice
     unsigned wait_ = first_wait;  // small arenas after the next slow huge page
 };
 
-// Blocks of up to largest_carved bytes carved from arenas; bigger ones come from malloc. Each
-// arena counts the blocks it has handed out and is freed when the count falls to zero, except the
-// arena being filled, which then starts again from its beginning. A released block goes on a list
-// of free blocks of its size and is handed out again before new space is carved. Destroying the
-// pool frees every arena, so all of its blocks must have been released by then.
+// Blocks of up to largest_carved bytes carved from arenas: those up to exact_carved bytes at
+// their own size, bigger ones at one of eight sizes per doubling. Each arena counts the blocks it
+// has handed out and is freed when the count falls to zero, except the arena being filled, which
+// then starts again from its beginning. A released block goes on a list of free blocks of its
+// size and is handed out again before new space is carved. Bigger blocks take a run of whole
+// arenas, which goes back with the block. Destroying the pool frees every arena, so all of its
+// blocks must have been released by then.
+//
+// A guarded pool (the lines' own under AddressSanitizer) leaves a gap after every block, never
+// hands out a released block's space again (an arena goes as soon as its last block does, so a
+// stale pointer into it faults) and, under AddressSanitizer, keeps everything but the blocks in
+// use poisoned, so that running off the end of a line is still caught.
 class LinePool
 {
    public:
     // Also the alignment of every arena, so that a block's arena is its address rounded down.
     static constexpr std::size_t arena_size = std::size_t{1} << 21;
-    static constexpr std::size_t largest_carved = 4096;
+    static constexpr std::size_t exact_carved = 4096;
+    static constexpr std::size_t largest_carved = std::size_t{1} << 18;
+    static constexpr std::size_t grain = 8;       // every block's alignment and size step
+    static constexpr std::size_t guard_gap = 16;  // poisoned bytes after each block when guarded
 
-    LinePool() = default;
+    explicit LinePool(bool guarded = false) : guarded_(guarded) {}
     ~LinePool();
     LinePool(const LinePool&) = delete;
     LinePool& operator=(const LinePool&) = delete;
 
-    // A block of at least bytes bytes, 8-byte aligned; null when memory runs out.
+    // A block of at least bytes bytes, grain-aligned, inside the reserved range; null when
+    // memory (or the range) runs out.
     [[nodiscard]] void* allocate(std::size_t bytes);
     // Gives back a block from allocate; bytes is the size it was asked for.
     void release(void* block, std::size_t bytes);
@@ -60,36 +74,45 @@ class LinePool
     // The block made new_bytes long, its first bytes (up to the smaller size) kept; it may move.
     // Null, the block left as it was, when memory runs out.
     [[nodiscard]] void* resize(void* block, std::size_t old_bytes, std::size_t new_bytes);
-    // Arenas now held (each arena_size bytes).
+    // Arenas now held for carving (each arena_size bytes); runs of big blocks are not counted.
     std::size_t arena_count() const { return arena_count_; }
 
    private:
     struct Arena;
     struct FreeBlock;
-    static constexpr std::size_t grain = 8;
+    static constexpr std::size_t size_classes = 8;  // carved sizes per doubling above exact_carved
+    static constexpr std::size_t free_list_count =
+        exact_carved / grain + 1 + 6 * size_classes;  // 6 doublings up to largest_carved
 
+    static FreeBlock* free_at(std::uint32_t name);
     static std::size_t block_size(std::size_t bytes);
+    static std::size_t carved_size(std::size_t size);
+    static std::size_t list_of(std::size_t size);
     static Arena* arena_of(void* block);
+    std::size_t footprint(std::size_t size) const;
+    std::size_t run_arenas(std::size_t size) const;
+    void* carve(std::size_t size);
     Arena* new_arena();
     bool populate_timed(void* memory);
     void free_arena(Arena* arena);
     void drop_free_blocks(Arena* arena);
     void push_free(void* block, std::size_t size);
-    static void unlink_free(FreeBlock*& head, FreeBlock* block);
+    void push_tail(char* tail, std::size_t bytes);
+    static void unlink_free(std::uint32_t& head, FreeBlock* block);
 
+    bool guarded_;
     Arena* arenas_ = nullptr;      // every arena held, linked through their headers
     std::size_t arena_count_ = 0;  // arenas in that list
     Arena* current_ = nullptr;     // the arena new blocks are carved from
     HugePageChoice huge_pages_;    // whether a new arena is asked to be a huge page
-    FreeBlock* free_lists_[largest_carved / grain + 1] = {};  // released blocks, by size / grain
+    std::uint32_t free_lists_[free_list_count] = {};  // released blocks by size, region names
 };
 
 // The storage of every LINE: a block of bytes bytes (null when memory runs out) and its release
-// with the same size. Under AddressSanitizer each block is its own malloc block instead, so that
-// running off the end of a line's text is still caught.
+// with the same size, from one pool (guarded under AddressSanitizer).
 [[nodiscard]] void* line_block_allocate(std::size_t bytes);
 void line_block_release(void* block, std::size_t bytes);
 // LinePool::allocate_all for those blocks: the lines of a file are taken many at a time.
 [[nodiscard]] bool line_blocks_allocate(std::size_t count, const std::size_t* bytes, void** blocks);
-// LinePool::resize for those blocks (a big block grows in place where the heap allows).
+// LinePool::resize for those blocks (a big block grows in place where the range after it is free).
 [[nodiscard]] void* line_block_resize(void* block, std::size_t old_bytes, std::size_t new_bytes);

@@ -5,6 +5,9 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
+
+#include "lineregion.hpp"
 
 // Status values returned by commands and most internal routines.
 constexpr int FALSE = 0;
@@ -122,14 +125,16 @@ struct BUFFER;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"  // flexible text arrays keep one block per line
 
-// One line of text: a header and l_size text bytes in one block, no terminator, no newline.
+// One line of text: a header and l_size text bytes in one block, no terminator, no newline. The
+// links are names in the lines' address range (lineregion.hpp), 0 for none: lforw and lback give
+// the lines.
 struct LINE
 {
-    LINE* l_fp;     // next line
-    LINE* l_bp;     // previous line
-    int l_size;     // text bytes allocated
-    int l_used;     // text bytes in use, 0 <= l_used <= l_size
-    char l_text[];  // the characters
+    std::uint32_t l_fp;  // next line
+    std::uint32_t l_bp;  // previous line
+    int l_size;          // text bytes allocated
+    int l_used;          // text bytes in use, 0 <= l_used <= l_size
+    char l_text[];       // the characters
 };
 
 // One row of a virtual or physical screen: t_mcol cells, v_text[col] the first byte of cell col
@@ -239,19 +244,19 @@ struct KILL
 // Line accessors: every read and change of a line's links and length goes through these.
 inline LINE* lforw(const LINE* lp)
 {
-    return lp->l_fp;
+    return static_cast<LINE*>(line_region::at(lp->l_fp));
 }
 inline LINE* lback(const LINE* lp)
 {
-    return lp->l_bp;
+    return static_cast<LINE*>(line_region::at(lp->l_bp));
 }
 inline void set_lforw(LINE* lp, LINE* next)
 {
-    lp->l_fp = next;
+    lp->l_fp = line_region::name_of(next);
 }
 inline void set_lback(LINE* lp, LINE* prev)
 {
-    lp->l_bp = prev;
+    lp->l_bp = line_region::name_of(prev);
 }
 inline int llength(const LINE* lp)
 {

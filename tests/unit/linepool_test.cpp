@@ -46,7 +46,7 @@ Block take(LinePool& pool, std::size_t bytes, unsigned char seed)
 {
     Block b{static_cast<char*>(pool.allocate(bytes)), bytes, seed};
     EXPECT_NE(b.data, nullptr);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.data) % 8, 0u) << "bytes " << bytes;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.data) % LinePool::grain, 0u) << "bytes " << bytes;
     fill(b);
     return b;
 }
@@ -60,18 +60,23 @@ void check_apart(std::vector<Block> blocks)
             << "blocks of " << blocks[i - 1].bytes << " and " << blocks[i].bytes << " overlap";
 }
 
-// Sizes like those of lines: mostly short, some empty, a few past what arenas carve.
+// Sizes like those of lines: mostly short, some empty, a few carved at one of the sizes of their
+// doubling, fewer past what arenas carve.
 std::size_t line_like_size(std::mt19937& gen)
 {
-    std::uniform_int_distribution<int> pick(0, 99);
+    std::uniform_int_distribution<int> pick(0, 999);
     int kind = pick(gen);
-    if (kind < 5)
+    if (kind < 50)
         return 24;  // an empty line's header
-    if (kind < 97)
+    if (kind < 970)
         return 24 + std::uniform_int_distribution<std::size_t>(1, 200)(gen);
-    if (kind < 99)
-        return std::uniform_int_distribution<std::size_t>(1000, LinePool::largest_carved)(gen);
-    return std::uniform_int_distribution<std::size_t>(LinePool::largest_carved + 1, 20000)(gen);
+    if (kind < 990)
+        return std::uniform_int_distribution<std::size_t>(1000, LinePool::exact_carved)(gen);
+    if (kind < 999)
+        return std::uniform_int_distribution<std::size_t>(LinePool::exact_carved + 1,
+                                                          LinePool::largest_carved)(gen);
+    return std::uniform_int_distribution<std::size_t>(LinePool::largest_carved + 1,
+                                                      LinePool::largest_carved + 20000)(gen);
 }
 
 TEST(LinePool, BlocksKeepTheirBytesThroughMixedAllocationAndRelease)
@@ -247,7 +252,7 @@ TEST(LinePool, BlocksTakenTogetherAreLikeBlocksTakenOneByOne)
         for (std::size_t i = 0; i < count; ++i) {
             Block b{static_cast<char*>(blocks[i]), bytes[i], static_cast<unsigned char>(gen())};
             ASSERT_NE(b.data, nullptr);
-            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(b.data) % 8, 0u);
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(b.data) % LinePool::grain, 0u);
             fill(b);
             live.push_back(b);
         }
@@ -297,7 +302,7 @@ TEST(LinePool, ResizedBlocksKeepTheirBytes)
         Block after = take(pool, 48, 3);
         void* moved = pool.resize(block.data, c.from, c.to);
         ASSERT_NE(moved, nullptr);
-        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(moved) % 8, 0u);
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(moved) % LinePool::grain, 0u);
         Block kept{static_cast<char*>(moved), std::min(c.from, c.to), 2};
         EXPECT_TRUE(intact(kept));
         // All of the new size is usable.
@@ -311,6 +316,89 @@ TEST(LinePool, ResizedBlocksKeepTheirBytes)
         pool.release(after.data, after.bytes);
         EXPECT_EQ(pool.arena_count(), 1u) << "only the arena being filled stays";
     }
+}
+
+// Every block, carved or a run of its own, in either kind of pool, lies in the lines' range and is
+// named by a 32-bit name that is not 0 ("none") and leads back to it.
+TEST(LinePool, EveryBlockHasANameInTheLinesRange)
+{
+    const std::size_t sizes[] = {0,
+                                 24,
+                                 LinePool::exact_carved,
+                                 LinePool::exact_carved + 1,
+                                 LinePool::largest_carved,
+                                 LinePool::largest_carved + 1,
+                                 3 * LinePool::arena_size};
+    for (bool guarded : {false, true}) {
+        LinePool pool(guarded);
+        std::vector<Block> blocks;
+        for (std::size_t bytes : sizes) {
+            SCOPED_TRACE(std::string(guarded ? "guarded, " : "") + std::to_string(bytes) +
+                         " bytes");
+            Block b = take(pool, bytes, static_cast<unsigned char>(bytes));
+            std::uint32_t name = line_region::name_of(b.data);
+            EXPECT_NE(name, 0u);
+            EXPECT_EQ(line_region::at(name), b.data);
+            EXPECT_GE(b.data, line_region::base);
+            EXPECT_LE(b.data + bytes, line_region::base + line_region::reserved);
+            blocks.push_back(b);
+        }
+        check_apart(blocks);
+        for (const Block& b : blocks) {
+            EXPECT_TRUE(intact(b));
+            pool.release(b.data, b.bytes);
+        }
+    }
+    EXPECT_EQ(line_region::at(0), nullptr);
+    EXPECT_EQ(line_region::name_of(nullptr), 0u);
+}
+
+// A guarded pool leaves a gap after every block, never hands out released space again, and gives
+// every arena back with its last block, the one being filled too.
+TEST(LinePool, AGuardedPoolNeverReusesSpace)
+{
+    LinePool pool(true);
+    std::mt19937 gen(23);
+    std::vector<Block> first;
+    for (int i = 0; i < 20000; ++i)
+        first.push_back(take(pool, line_like_size(gen), static_cast<unsigned char>(i)));
+    std::vector<Block> padded = first;
+    for (Block& b : padded) b.bytes += LinePool::guard_gap;
+    check_apart(padded);
+
+    // All but the last block go, then as many again are taken: none where one of the first was.
+    Block kept = first.back();
+    first.pop_back();
+    for (const Block& b : first) {
+        ASSERT_TRUE(intact(b));
+        pool.release(b.data, b.bytes);
+    }
+    std::vector<Block> second;
+    for (int i = 0; i < 20000; ++i)
+        second.push_back(take(pool, line_like_size(gen), static_cast<unsigned char>(i)));
+    std::vector<Block> all = second;
+    all.push_back(kept);
+    check_apart(all);
+    std::sort(first.begin(), first.end(),
+              [](const Block& a, const Block& b) { return a.data < b.data; });
+    std::size_t reused = 0;
+    for (const Block& b : second) {
+        auto after = std::upper_bound(first.begin(), first.end(), b.data,
+                                      [](char* at, const Block& f) { return at < f.data; });
+        if (after != first.begin() && std::prev(after)->data + std::prev(after)->bytes > b.data)
+            ++reused;
+        if (after != first.end() && after->data < b.data + b.bytes)
+            ++reused;
+    }
+    EXPECT_EQ(reused, 0u) << "released space handed out again";
+
+    EXPECT_TRUE(intact(kept));
+    pool.release(kept.data, kept.bytes);
+    for (const Block& b : second) {
+        ASSERT_TRUE(intact(b));
+        pool.release(b.data, b.bytes);
+    }
+    EXPECT_EQ(pool.arena_count(), 0u);
 }
 
 // Arenas go on small pages while huge ones come slowly: the first timed arena is small pages, a
@@ -415,3 +503,54 @@ TEST_F(LineStorageTest, LinesKeepTheirTextAcrossTheCarvedLimit)
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitizer = true;
+#else
+constexpr bool address_sanitizer = false;
+#endif
+
+class LineStorageDeathTest : public LineStorageTest
+{
+};
+
+// The sanitizer still reports running off the room of a line, short or long, and the use of a
+// line after it was freed, although lines are carved from arenas of their own.
+TEST_F(LineStorageDeathTest, RunningOffALineIsReported)
+{
+    if (!address_sanitizer)
+        GTEST_SKIP() << "only the address sanitizer sees these";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case
+    {
+        const char* name;
+        int length;
+        bool freed;  // the line is freed first, then its first byte read
+        const char* report;
+    };
+    const Case cases[] = {
+        {"a byte past a short line's room", 5, false, "use-after-poison"},
+        {"a byte past an empty line's room", 0, false, "use-after-poison"},
+        {"a byte past a line carved at the size of its doubling", 5000, false, "use-after-poison"},
+        {"a byte past a line of its own arenas", 1 << 19, false, "use-after-poison"},
+        {"a freed short line", 5, true, "use-after-poison"},
+        {"a freed line of its own arenas", 1 << 19, true, "SEGV"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DEATH(
+            {
+                LINE* lp = LALLOC(c.length);
+                volatile char* text = lp->l_text;
+                if (c.freed) {
+                    set_lforw(lp, lp);
+                    set_lback(lp, lp);
+                    LFREE(lp);
+                    (void)text[0];
+                } else {
+                    text[lcapacity(lp)] = 'x';
+                }
+            },
+            c.report);
+    }
+}

@@ -77,7 +77,10 @@ struct LongLine
     LINE* lp = nullptr;
     std::size_t room = 0;  // text bytes the block has room for
 
-    static std::size_t block_bytes(std::size_t text) { return sizeof(LINE) + text; }
+    static std::size_t block_bytes(std::size_t text)
+    {
+        return line_block_bytes(static_cast<long long>(text));
+    }
 
     static char* grow(void* context, std::size_t need)
     {
@@ -173,8 +176,7 @@ int read_lines(long& count, Place place)
     while (status == IO_OK) {
         int n = ffnextlines(spans, lines_at_once);
         if (n > 0) {
-            for (int i = 0; i < n; ++i)
-                sizes[i] = sizeof(LINE) + static_cast<std::size_t>(spans[i].nbytes);
+            for (int i = 0; i < n; ++i) sizes[i] = line_block_bytes(spans[i].nbytes);
             if (!line_blocks_allocate(static_cast<std::size_t>(n), sizes, blocks)) {
                 // Short of memory: one by one as far as it goes (LALLOC says what ran out).
                 for (int i = 0; i < n && status == IO_OK; ++i) {

@@ -63,7 +63,7 @@ LINE* alloc_grown(long long used)
 void discard_line(LINE* lp)
 {
     undo_line_gone(lp);
-    line_block_release(lp, sizeof(LINE) + static_cast<std::size_t>(lcapacity(lp)));
+    line_block_release(lp, line_block_bytes(lcapacity(lp)));
 }
 
 // Frees a line whose positions have already been moved elsewhere.
@@ -170,7 +170,7 @@ LINE* LALLOC(int used)
 {
     LINE* lp = nullptr;
     if (used >= 0)
-        lp = static_cast<LINE*>(line_block_allocate(sizeof(LINE) + static_cast<std::size_t>(used)));
+        lp = static_cast<LINE*>(line_block_allocate(line_block_bytes(used)));
     if (lp == nullptr) {
         MLABORT("%Out of memory");
         return nullptr;
@@ -254,7 +254,7 @@ int LINSERT(int n, int c)
     }
 
     LINE* lp2 = lp1;
-    const int capacity = lcapacity(lp1);
+    const long long capacity = lcapacity(lp1);
     long long used = static_cast<long long>(llength(lp1)) + n;
     if (used > capacity) {
         lp2 = alloc_grown(used);
@@ -353,7 +353,7 @@ int LREPLACE(long n, std::string_view text, std::span<const LineEdit> edits)
     }
     const auto inserted = static_cast<int>(text.size());
     const int tail = llength(lp1) - start - removed;  // bytes after the replaced ones
-    const int capacity = lcapacity(lp1);
+    const long long capacity = lcapacity(lp1);
     LINE* lp2 = lp1;
     if (used > capacity) {
         lp2 = alloc_grown(used);
@@ -407,7 +407,7 @@ int LNEWLINE()
     LCHANGE(WIN_HARD);
     undo_split(lp1, doto);
     std::memcpy(lp2->l_text, lp1->l_text, static_cast<std::size_t>(doto));
-    const int capacity = lcapacity(lp1);
+    const long long capacity = lcapacity(lp1);
     std::memmove(lp1->l_text, lp1->l_text + doto, static_cast<std::size_t>(llength(lp1) - doto));
     set_lsize(lp1, llength(lp1) - doto, capacity);
     link_before(lp1, lp2);
@@ -459,7 +459,7 @@ int LDELETE(long n, int kflag)
                 if (KINSERT(lgetc(dotp, i)) != TRUE)
                     return FALSE;
         undo_text(dotp, doto, {dotp->l_text + doto, static_cast<std::size_t>(count)}, {});
-        const int capacity = lcapacity(dotp);
+        const long long capacity = lcapacity(dotp);
         std::memmove(dotp->l_text + doto, dotp->l_text + doto + count,
                      static_cast<std::size_t>(llength(dotp) - doto - count));
         set_lsize(dotp, llength(dotp) - count, capacity);
@@ -495,7 +495,7 @@ int LDELETE(long n, int kflag)
                     return FALSE;
         undo_text(dotp, doto - count,
                   {dotp->l_text + doto - count, static_cast<std::size_t>(count)}, {});
-        const int capacity = lcapacity(dotp);
+        const long long capacity = lcapacity(dotp);
         std::memmove(dotp->l_text + doto - count, dotp->l_text + doto,
                      static_cast<std::size_t>(llength(dotp) - doto));
         set_lsize(dotp, llength(dotp) - count, capacity);
@@ -523,7 +523,7 @@ int LDELNEWLINE()
 
     int used1 = llength(lp1);
     int used2 = llength(lp2);
-    const int capacity = lcapacity(lp1);
+    const long long capacity = lcapacity(lp1);
     if (capacity - used1 >= used2) {
         undo_join(lp1, used1);
         std::memcpy(lp1->l_text + used1, lp2->l_text, static_cast<std::size_t>(used2));

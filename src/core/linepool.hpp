@@ -55,7 +55,7 @@ class LinePool
     static constexpr std::size_t arena_size = std::size_t{1} << 21;
     static constexpr std::size_t exact_carved = 4096;
     static constexpr std::size_t largest_carved = std::size_t{1} << 18;
-    static constexpr std::size_t grain = 8;       // every block's alignment and size step
+    static constexpr std::size_t grain = 4;       // every block's alignment and size step
     static constexpr std::size_t guard_gap = 16;  // poisoned bytes after each block when guarded
 
     explicit LinePool(bool guarded = false) : guarded_(guarded) {}

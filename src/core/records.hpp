@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "lineregion.hpp"
 
@@ -125,17 +126,20 @@ struct BUFFER;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"  // flexible text arrays keep one block per line
 
-// One line of text: a header and l_size text bytes in one block, no terminator, no newline. The
-// links are names in the lines' address range (lineregion.hpp), 0 for none: lforw and lback give
-// the lines.
+// One line of text: a 12-byte header and its text bytes in one block, no terminator, no newline.
+// The links are names in the lines' address range (lineregion.hpp), 0 for none: lforw and lback
+// give the lines. The room for text (lcapacity) is the length rounded up to 4, unless the room flag
+// is set: then a 32-bit count of further bytes is kept in the room, 4-aligned, right after those.
+// A line read from a file has no room beyond the rounding, and so no count.
 struct LINE
 {
-    std::uint32_t l_fp;  // next line
-    std::uint32_t l_bp;  // previous line
-    int l_size;          // text bytes allocated
-    int l_used;          // text bytes in use, 0 <= l_used <= l_size
-    char l_text[];       // the characters
+    std::uint32_t l_fp;    // next line
+    std::uint32_t l_bp;    // previous line
+    std::uint32_t l_used;  // text bytes in use (low 31 bits) and the room flag (LINE_ROOM)
+    char l_text[];         // the characters
 };
+constexpr std::uint32_t LINE_ROOM = 0x80000000u;
+static_assert(sizeof(LINE) == 12 && alignof(LINE) == 4, "a line's header is three 32-bit words");
 
 // One row of a virtual or physical screen: t_mcol cells, v_text[col] the first byte of cell col
 // (cells.hpp says how a UTF-8 locale keeps whole characters in them).
@@ -260,25 +264,49 @@ inline void set_lback(LINE* lp, LINE* prev)
 }
 inline int llength(const LINE* lp)
 {
-    return lp->l_used;
+    return static_cast<int>(lp->l_used & ~LINE_ROOM);
 }
-// Text bytes the line's block has room for.
-inline int lcapacity(const LINE* lp)
+// Text bytes rounded up to the 4-byte step of line blocks.
+constexpr long long lround4(long long bytes)
 {
-    return lp->l_size;
+    return (bytes + 3) & ~3LL;
 }
-// The length and the room of a line set together; every change of a line's length in place
-// comes here, with the capacity read before the text was changed.
-inline void set_lsize(LINE* lp, int used, int capacity)
+// Text bytes the line's block has room for: a multiple of 4, at least its length.
+inline long long lcapacity(const LINE* lp)
 {
-    lp->l_used = used;
-    lp->l_size = capacity;
+    long long room = lround4(llength(lp));
+    if (lp->l_used & LINE_ROOM) {
+        std::uint32_t more;
+        std::memcpy(&more, lp->l_text + room, sizeof more);
+        room += more;
+    }
+    return room;
+}
+// The length and the room of a line set together (the room rounded up to 4); every change of a
+// line's length in place comes here, with the capacity read before the text was changed, since
+// text written past the old length may have overwritten the count of further room.
+inline void set_lsize(LINE* lp, int used, long long capacity)
+{
+    long long rounded = lround4(used);
+    long long room = lround4(capacity);
+    if (room > rounded) {
+        auto more = static_cast<std::uint32_t>(room - rounded);
+        std::memcpy(lp->l_text + rounded, &more, sizeof more);
+        lp->l_used = static_cast<std::uint32_t>(used) | LINE_ROOM;
+    } else {
+        lp->l_used = static_cast<std::uint32_t>(used);
+    }
 }
 // A new length within the line's room, the room kept; the text past the old length must not
 // have been written yet (use set_lsize with the capacity read before).
 inline void set_llength(LINE* lp, int used)
 {
     set_lsize(lp, used, lcapacity(lp));
+}
+// The size of the block of a line with room for capacity text bytes.
+constexpr std::size_t line_block_bytes(long long capacity)
+{
+    return sizeof(LINE) + static_cast<std::size_t>(lround4(capacity));
 }
 inline int lgetc(const LINE* lp, int off)
 {

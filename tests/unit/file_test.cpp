@@ -172,9 +172,10 @@ TEST_F(Files, UneditedReadAndSaveGiveTheSameBytes)
         EXPECT_EQ(curbp->b_flag & (BUF_CHANGED | BUF_TRUNCATED), 0);
         check_line_ring();
         check_positions();
-        // Each line read takes a block of exactly its length, however long.
+        // Each line read takes a block of exactly its length (to the 4-byte step), however long.
         for (LINE* lp = lforw(curbp->b_linep); lp != curbp->b_linep; lp = lforw(lp))
-            ASSERT_EQ(lcapacity(lp), llength(lp)) << "line of " << llength(lp) << " bytes";
+            ASSERT_EQ(lcapacity(lp), (llength(lp) + 3) / 4 * 4)
+                << "line of " << llength(lp) << " bytes";
         ASSERT_EQ(WRITEOUT(file.c_str(), "w"), TRUE);
         EXPECT_TRUE(read_bytes(file) == c.saved);
         EXPECT_EQ(dir.names(), Lines{"corpus"}) << "no temporary file may be left";

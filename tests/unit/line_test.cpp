@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -592,16 +593,100 @@ TEST_F(LineTest, DeleteWithoutKillFlagLeavesTheKillAlone)
     EXPECT_EQ(current_kill(), "k");
 }
 
+// A line's length and room are kept in one word and, past the 4-byte step of the length, a count
+// in the room itself: every pair reads back as it was set, the text before the count untouched.
+TEST_F(LineTest, LengthAndRoomReadBackAsSet)
+{
+    struct Case
+    {
+        int used;
+        long long capacity;
+        long long room;  // what lcapacity gives: the capacity rounded up to 4
+    };
+    const Case cases[] = {
+        {0, 0, 0},    {1, 1, 4},    {3, 4, 4},       {4, 4, 4},
+        {4, 8, 8},    {5, 8, 8},    {5, 9, 12},      {0, 64, 64},
+        {17, 32, 32}, {16, 32, 32}, {200, 250, 252}, {1000, 100000, 100000},
+    };
+    constexpr long long block_room = 100000;
+    LINE* lp = LALLOC(static_cast<int>(block_room));
+    ASSERT_NE(lp, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.used) + " bytes in a room of " + std::to_string(c.capacity));
+        std::string text(static_cast<std::size_t>(c.used), 'a');
+        for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
+        std::memcpy(lp->l_text, text.data(), text.size());
+        set_lsize(lp, c.used, c.capacity);
+        EXPECT_EQ(llength(lp), c.used);
+        EXPECT_EQ(lcapacity(lp), c.room);
+        EXPECT_EQ(std::string(lp->l_text, text.size()), text);
+        // A shorter length within the same room keeps the room.
+        if (c.used > 0) {
+            set_llength(lp, c.used - 1);
+            EXPECT_EQ(llength(lp), c.used - 1);
+            EXPECT_EQ(lcapacity(lp), c.room);
+        }
+    }
+    // Freed as a ring of its own, with the room its block has.
+    set_lsize(lp, 0, block_room);
+    set_lforw(lp, lp);
+    set_lback(lp, lp);
+    LFREE(lp);
+}
+
+// Every primitive that changes a line within its room keeps the line where it is and its room as
+// it was, although the new text may cover where the count of further room was kept.
+TEST_F(LineTest, ChangesInPlaceKeepTheRoom)
+{
+    struct Case
+    {
+        const char* name;
+        int doto;
+        int (*change)();
+        std::string want;  // the changed line's text, from "abcdefgh"
+    };
+    const Case cases[] = {
+        {"insertion in the middle", 2, [] { return LINSERT(9, 'y'); }, "abyyyyyyyyycdefgh"},
+        {"insertion at the end", 8, [] { return LINSERT(13, 'y'); }, "abcdefghyyyyyyyyyyyyy"},
+        {"deletion forward", 1, [] { return LDELETE(3, FALSE); }, "aefgh"},
+        {"deletion backward", 4, [] { return LDELETE(-2, FALSE); }, "abefgh"},
+        {"replacement by longer text", 0, [] { return LREPLACE(2, "ABCDEFGHIJK"); },
+         "ABCDEFGHIJKcdefgh"},
+        {"replacement by shorter text", 3, [] { return LREPLACE(4, "z"); }, "abczh"},
+        {"a join of the next line", 8, [] { return LDELETE(1, FALSE); }, "abcdefghtail"},
+        {"a split, the start going to a new line", 3, [] { return LNEWLINE(); }, "defgh"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare({"abcdefgh", "tail"}, {0, 8}, {1, 0}, {1, 0});
+        // Room made by growing past it: 8 + 25 bytes take a block of 48, then back to 8 bytes.
+        ASSERT_EQ(LINSERT(25, 'x'), TRUE);
+        ASSERT_EQ(LDELETE(-25, FALSE), TRUE);
+        LINE* lp = nth_line(0);
+        const long long room = lcapacity(lp);
+        ASSERT_EQ(room, 48);
+        curwp->w_dotp = lp;
+        curwp->w_doto = c.doto;
+        ASSERT_EQ(c.change(), TRUE);
+        EXPECT_EQ(lcapacity(lp), room);
+        EXPECT_EQ(std::string(lp->l_text, static_cast<std::size_t>(llength(lp))), c.want);
+        EXPECT_EQ(lback(lforw(lp)), lp) << "the line is still in the ring";
+        check_line_ring(curbp);
+        check_positions();
+    }
+}
+
 TEST_F(LineTest, JoiningLinesMovesPositionsOfTheSecondLine)
 {
-    // The first line has room after an insertion (size 16), so the join happens in place; a line
-    // made to measure has none, so both lines are replaced by a new one.
+    // The first line has room after an insertion past its 4-byte step (size 16), so the join
+    // happens in place; a line made to measure has none, so both lines are replaced by a new one.
     for (bool in_place : {true, false}) {
         SCOPED_TRACE(in_place ? "in place" : "reallocated");
         prepare({"abc", "defgh", "z"}, {0, 3}, {1, 2}, {1, 5});
         if (in_place) {
-            ASSERT_EQ(LINSERT(1, 'X'), TRUE);
-            ASSERT_EQ(LDELETE(-1, FALSE), TRUE);
+            ASSERT_EQ(LINSERT(2, 'X'), TRUE);
+            ASSERT_EQ(LDELETE(-2, FALSE), TRUE);
+            ASSERT_EQ(lcapacity(nth_line(0)), 16);
         }
         LINE* first = nth_line(0);
         lower->w_linep = nth_line(1);

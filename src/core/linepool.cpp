@@ -66,8 +66,8 @@ class Region
     char* take(std::size_t count);
     // The count more slots right after a run of have slots taken too, if they are free.
     bool extend(char* run, std::size_t have, std::size_t more);
-    // A run of count slots given back.
-    void give(char* run, std::size_t count);
+    // A run of count slots given back; poisoned when a guarded pool may have poisoned it.
+    void give(char* run, std::size_t count, bool poisoned);
 
    private:
     bool reserve();
@@ -165,11 +165,14 @@ bool Region::extend(char* run, std::size_t have, std::size_t more)
     return true;
 }
 
-void Region::give(char* run, std::size_t count)
+void Region::give(char* run, std::size_t count, bool poisoned)
 {
 #ifdef KAVRO_ASAN
     // The next user of these slots starts from clean shadow, whatever a guarded pool left there.
-    ASAN_UNPOISON_MEMORY_REGION(run, count * slot);
+    if (poisoned)
+        ASAN_UNPOISON_MEMORY_REGION(run, count * slot);
+#else
+    (void)poisoned;
 #endif
     // A fresh inaccessible mapping returns the pages and makes a stale pointer fault.
     mmap(run, count * slot, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1,
@@ -274,7 +277,7 @@ LinePool::~LinePool()
 {
     while (arenas_ != nullptr) {
         Arena* next = arenas_->next;
-        region().give(bytes_of(arenas_), 1);
+        region().give(bytes_of(arenas_), 1, guarded_);
         arenas_ = next;
     }
 }
@@ -370,7 +373,7 @@ void LinePool::release(void* block, std::size_t bytes)
 {
     std::size_t size = block_size(bytes);
     if (size > largest_carved) {
-        region().give(static_cast<char*>(block), run_arenas(size));
+        region().give(static_cast<char*>(block), run_arenas(size), guarded_);
         return;
     }
     size = carved_size(size);
@@ -410,7 +413,7 @@ void* LinePool::resize(void* block, std::size_t old_bytes, std::size_t new_bytes
         auto* run = static_cast<char*>(block);
         if (need <= have) {
             if (need < have)
-                region().give(run + need * arena_size, have - need);
+                region().give(run + need * arena_size, have - need, guarded_);
             return block;
         }
         if (region().extend(run, have, need - have))
@@ -432,7 +435,7 @@ LinePool::Arena* LinePool::new_arena()
     // The first arena, which every run of the program takes, gets its pages as they are touched:
     // a small file needs only a few of them.
     if (arena_count_ > 0 && !populate_timed(memory)) {
-        region().give(memory, 1);
+        region().give(memory, 1, guarded_);
         return nullptr;
     }
     auto* arena = ::new (memory) Arena{0, sizeof(Arena), nullptr, arenas_};
@@ -484,7 +487,7 @@ void LinePool::free_arena(Arena* arena)
     if (arena->next != nullptr)
         arena->next->prev = arena->prev;
     --arena_count_;
-    region().give(bytes_of(arena), 1);
+    region().give(bytes_of(arena), 1, guarded_);
 }
 
 // Every block of an arena with none in use is free: each records its size, so the blocks can be

@@ -8,6 +8,7 @@
 // memory runs out: line storage is limited to the range's 16 GiB.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -81,8 +82,10 @@ class LinePool
     struct Arena;
     struct FreeBlock;
     static constexpr std::size_t size_classes = 8;  // carved sizes per doubling above exact_carved
+    // One list per size up to exact_carved, then size_classes per doubling up to largest_carved.
     static constexpr std::size_t free_list_count =
-        exact_carved / grain + 1 + 6 * size_classes;  // 6 doublings up to largest_carved
+        exact_carved / grain + 1 +
+        static_cast<std::size_t>(std::countr_zero(largest_carved / exact_carved)) * size_classes;
 
     static FreeBlock* free_at(std::uint32_t name);
     static std::size_t block_size(std::size_t bytes);

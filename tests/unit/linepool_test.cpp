@@ -17,6 +17,7 @@
 #include "editor_fixture.hpp"
 #include "globals.hpp"
 #include "line.hpp"
+#include "shell.hpp"
 
 namespace {
 
@@ -553,4 +554,39 @@ TEST_F(LineStorageDeathTest, RunningOffALineIsReported)
             },
             c.report);
     }
+}
+
+// When the lines' range is full, a block cannot be had, as when memory runs out: a line that
+// cannot grow is left as it was and the fatal question is asked (in batch, answered yes), and
+// all works again once space is given back.
+TEST_F(LineStorageTest, AFullRangeFailsLikeMemoryRunningOut)
+{
+    set_text({"abc", "def"});
+    curwp->w_dotp = nth_line(0);
+    curwp->w_doto = 3;
+    // Address space only: none of these blocks is ever touched.
+    LinePool filler;
+    struct Taken
+    {
+        void* block;
+        std::size_t bytes;
+    };
+    std::vector<Taken> taken;
+    for (std::size_t bytes : {std::size_t{1} << 30, LinePool::largest_carved + 1})
+        while (void* block = filler.allocate(bytes)) {
+            taken.push_back({block, bytes});
+            ASSERT_LE(taken.size(), line_region::reserved / LinePool::arena_size)
+                << "more blocks than the range holds";
+        }
+    EXPECT_EQ(filler.allocate(24), nullptr) << "no arena left for small blocks either";
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(LINSERT(1 << 20, 'x'), EditorExit);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Out of memory"), std::string::npos);
+    EXPECT_EQ(buffer_lines(), (std::vector<std::string>{"abc", "def"}));
+    check_line_ring();
+    check_positions();
+
+    for (const Taken& t : taken) filler.release(t.block, t.bytes);
+    ASSERT_EQ(LINSERT(1 << 20, 'x'), TRUE);
+    EXPECT_EQ(buffer_lines(), (std::vector<std::string>{"abc" + std::string(1 << 20, 'x'), "def"}));
 }

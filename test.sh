@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Set up, build with AddressSanitizer and UBSan, and run every test; then build as shipped (the
-# line pool in use, which the sanitizer build replaces by malloc) and run every test again.
+# line pool as it is used, which the sanitizer build guards with poisoned gaps and no reuse) and
+# run every test again.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh

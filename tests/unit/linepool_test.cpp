@@ -1,7 +1,9 @@
 // Line storage: blocks carved from arenas keep their bytes whatever order they are released in,
-// never overlap, reuse released space, and an arena goes back to the heap once its last block
-// does; big blocks bypass the arenas. Lines stored through it keep their text as they grow past
-// the size carved from arenas and shrink back.
+// never overlap, reuse released space, and an arena goes back to the system once its last block
+// does; big blocks bypass the arenas for runs of their own; every block has a 32-bit name in the
+// lines' range. A guarded pool reuses nothing and, under the address sanitizer, still has running
+// off a line reported. Lines stored through it keep their text as they grow past the size carved
+// from arenas and shrink back, and a full range fails like memory running out.
 #include "linepool.hpp"
 
 #include <gtest/gtest.h>

@@ -404,6 +404,33 @@ TEST(LinePool, AGuardedPoolNeverReusesSpace)
     EXPECT_EQ(pool.arena_count(), 0u);
 }
 
+// A big block's run is cut where it shrinks and grows in place where the range after it is free
+// (a line of megabytes being read grows so, without copies); where it is not, the block moves.
+TEST(LinePool, BigBlocksGrowInPlaceWhereTheyCan)
+{
+    constexpr std::size_t arena = LinePool::arena_size;
+    LinePool pool;
+    Block block = take(pool, 3 * arena, 5);
+    void* grown = pool.resize(block.data, 3 * arena, 5 * arena);
+    EXPECT_EQ(grown, block.data) << "the slots after it are free";
+    void* cut = pool.resize(grown, 5 * arena, 2 * arena + 1);
+    EXPECT_EQ(cut, block.data);
+    EXPECT_TRUE(intact({static_cast<char*>(cut), 2 * arena + 1, 5}));
+
+    // What the cut gave back is taken by another block, so the next growth has to move.
+    Block neighbour = take(pool, 2 * arena, 6);
+    EXPECT_EQ(neighbour.data, block.data + 3 * arena) << "the slots given back are taken next";
+    void* moved = pool.resize(cut, 2 * arena + 1, 4 * arena);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NE(moved, cut);
+    Block kept{static_cast<char*>(moved), 2 * arena + 1, 5};
+    EXPECT_TRUE(intact(kept));
+    EXPECT_TRUE(intact(neighbour));
+    check_apart({{static_cast<char*>(moved), 4 * arena, 0}, neighbour});
+    pool.release(moved, 4 * arena);
+    pool.release(neighbour.data, neighbour.bytes);
+}
+
 // Arenas go on small pages while huge ones come slowly: the first timed arena is small pages, a
 // huge page slower than those puts the next arenas on small pages for longer and longer, and a
 // fast one brings huge pages back for good.

@@ -28,10 +28,11 @@
 
 struct LinePool::Arena
 {
-    std::size_t live;    // blocks handed out and not yet released
-    std::size_t filled;  // bytes carved so far, counted from the arena's start (header included)
-    Arena* prev;         // the arenas held, in no particular order
-    Arena* next;         //
+    std::size_t live;       // blocks handed out and not yet released
+    std::size_t filled;     // bytes carved so far, counted from the arena's start (header included)
+    std::size_t populated;  // bytes from the start whose pages have been taken (or come by faults)
+    Arena* prev;            // the arenas held, in no particular order
+    Arena* next;            //
 };
 
 // Links as region names, so that the smallest block (an empty line's header) can hold them.
@@ -326,6 +327,9 @@ void* LinePool::carve(std::size_t size)
         }
         current_ = arena;
     }
+    if (current_->filled + takes > current_->populated &&
+        !populate_to(current_, current_->filled + takes))
+        return nullptr;
     char* block = bytes_of(current_) + current_->filled;
     current_->filled += takes;
     ++current_->live;
@@ -341,10 +345,11 @@ bool LinePool::allocate_all(std::size_t count, const std::size_t* bytes, void** 
         if (Arena* arena = current_; arena != nullptr && !guarded_) {
             char* base = bytes_of(arena);
             std::size_t filled = arena->filled;
+            const std::size_t populated = arena->populated;
             std::size_t carved = 0;
             for (; i < count; ++i) {
                 std::size_t size = block_size(bytes[i]);
-                if (size > exact_carved || arena_size - filled < size ||
+                if (size > exact_carved || populated - filled < size ||
                     free_lists_[size / grain] != 0)
                     break;
                 blocks[i] = base + filled;
@@ -434,11 +439,12 @@ LinePool::Arena* LinePool::new_arena()
         return nullptr;
     // The first arena, which every run of the program takes, gets its pages as they are touched:
     // a small file needs only a few of them.
-    if (arena_count_ > 0 && !populate_timed(memory)) {
+    std::size_t populated = arena_size;
+    if (arena_count_ > 0 && (populated = populate_timed(memory)) == 0) {
         region().give(memory, 1, guarded_);
         return nullptr;
     }
-    auto* arena = ::new (memory) Arena{0, sizeof(Arena), nullptr, arenas_};
+    auto* arena = ::new (memory) Arena{0, sizeof(Arena), populated, nullptr, arenas_};
     if (guarded_)
         poison(memory + sizeof(Arena), arena_size - sizeof(Arena));
     if (arenas_ != nullptr)
@@ -448,18 +454,35 @@ LinePool::Arena* LinePool::new_arena()
     return arena;
 }
 
-bool LinePool::populate_timed(void* memory)
+// Takes the first pages of a new arena: all of them as one huge page, or the first step of small
+// ones (the rest step by step as blocks reach them, so that the last arena of a file holds
+// pages only for what it holds). The bytes taken, 0 when the memory cannot be had.
+std::size_t LinePool::populate_timed(void* memory)
 {
     bool huge = huge_pages_.ask();
 #if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
     // A wish: no harm where it is refused.
     madvise(memory, arena_size, huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
 #endif
+    std::size_t bytes = huge ? arena_size : populate_step;
     auto start = std::chrono::steady_clock::now();
-    bool populated = populate(memory, arena_size);
+    bool populated = populate(memory, bytes);
     auto took = std::chrono::nanoseconds(std::chrono::steady_clock::now() - start);
-    huge_pages_.taken(huge, static_cast<long>(took.count()));
-    return populated;
+    // Both kinds timed as a whole arena, so that they compare.
+    huge_pages_.taken(huge,
+                      static_cast<long>(took.count()) * static_cast<long>(arena_size / bytes));
+    return populated ? bytes : 0;
+}
+
+// The pages of an arena taken up to end bytes from its start, a step at a time; false when the
+// memory cannot be had.
+bool LinePool::populate_to(Arena* arena, std::size_t end)
+{
+    std::size_t to = (end + populate_step - 1) / populate_step * populate_step;
+    if (!populate(bytes_of(arena) + arena->populated, to - arena->populated))
+        return false;
+    arena->populated = to;
+    return true;
 }
 
 void HugePageChoice::taken(bool huge, long ns)

@@ -81,6 +81,7 @@ class LinePool
    private:
     struct Arena;
     struct FreeBlock;
+    static constexpr std::size_t populate_step = arena_size / 4;  // pages taken at once
     static constexpr std::size_t size_classes = 8;  // carved sizes per doubling above exact_carved
     // One list per size up to exact_carved, then size_classes per doubling up to largest_carved.
     static constexpr std::size_t free_list_count =
@@ -96,7 +97,8 @@ class LinePool
     std::size_t run_arenas(std::size_t size) const;
     void* carve(std::size_t size);
     Arena* new_arena();
-    bool populate_timed(void* memory);
+    std::size_t populate_timed(void* memory);
+    bool populate_to(Arena* arena, std::size_t end);
     void free_arena(Arena* arena);
     void drop_free_blocks(Arena* arena);
     void push_free(void* block, std::size_t size);

@@ -7,6 +7,8 @@
 #include "linepool.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -429,6 +431,40 @@ TEST(LinePool, BigBlocksGrowInPlaceWhereTheyCan)
     check_apart({{static_cast<char*>(moved), 4 * arena, 0}, neighbour});
     pool.release(moved, 4 * arena);
     pool.release(neighbour.data, neighbour.bytes);
+}
+
+// Pages of an arena on small pages are taken a step at a time as blocks reach them, so that the
+// last arena of a file being read holds pages for what it holds, not for the whole arena.
+TEST(LinePool, AnArenasPagesAreTakenAsBlocksReachThem)
+{
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    // The share of pages in [from, to) of the arena at base that are in memory.
+    auto resident = [page](char* base, std::size_t from, std::size_t to) {
+        std::vector<unsigned char> in((to - from) / page);
+        EXPECT_EQ(mincore(base + from, to - from, in.data()), 0);
+        std::size_t count = 0;
+        for (unsigned char c : in) count += c & 1;
+        return static_cast<double>(count) / static_cast<double>(in.size());
+    };
+    LinePool pool;
+    std::vector<Block> blocks;
+    // The first arena fills up by page faults; the second is the first whose pages are taken at
+    // once, and on small pages.
+    while (pool.arena_count() < 2) blocks.push_back(take(pool, 100, 1));
+    auto* arena = reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(blocks.back().data) &
+                                          ~(LinePool::arena_size - 1));
+    const std::size_t quarter = LinePool::arena_size / 4;
+    EXPECT_EQ(resident(arena, 0, quarter), 1.0);
+    EXPECT_EQ(resident(arena, quarter, LinePool::arena_size), 0.0);
+    // Blocks reaching into the second quarter take its pages, and no more.
+    while (static_cast<std::size_t>(blocks.back().data - arena) < quarter + 1000)
+        blocks.push_back(take(pool, 100, 2));
+    EXPECT_EQ(resident(arena, 0, 2 * quarter), 1.0);
+    EXPECT_EQ(resident(arena, 2 * quarter, LinePool::arena_size), 0.0);
+    for (const Block& b : blocks) {
+        ASSERT_TRUE(intact(b));
+        pool.release(b.data, b.bytes);
+    }
 }
 
 // Arenas go on small pages while huge ones come slowly: the first timed arena is small pages, a

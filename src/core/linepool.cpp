@@ -120,8 +120,17 @@ bool Region::reserve()
 
 bool Region::commit(std::size_t first, std::size_t count)
 {
-    return mmap(line_region::base + first * slot, count * slot, PROT_READ | PROT_WRITE,
-                MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED;
+    char* at = line_region::base + first * slot;
+    if (mmap(at, count * slot, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1,
+             0) == MAP_FAILED)
+        return false;
+#ifdef MADV_NOHUGEPAGE
+    // Small pages, taken as they are touched, even where huge pages are the system's default: a
+    // line of 300 KiB in a slot of 2 MiB then costs 300 KiB. Carving arenas choose for
+    // themselves (populate_timed).
+    madvise(at, count * slot, MADV_NOHUGEPAGE);
+#endif
+    return true;
 }
 
 // The first of count free slots in a row at or after from; slots_ when there are none.

@@ -173,6 +173,7 @@ int read_lines(long& count, Place place)
     std::size_t sizes[lines_at_once];
     void* blocks[lines_at_once];
     int notice_countdown = 0;
+    LinesAhead pages_ahead(ffsize());
     while (status == IO_OK) {
         int n = ffnextlines(spans, lines_at_once);
         if (n > 0) {

@@ -28,6 +28,7 @@ namespace {
 
 bool line_end_known = false;  // the first line end of the file being read has been seen
 int read_fd = -1;             // descriptor of the file being read
+std::size_t read_size = 0;    // its size when it was opened
 std::size_t read_pos = 0;     // next unread byte in file_buffer
 std::size_t read_len = 0;     // bytes in file_buffer
 bool read_failed = false;     // a read from the file failed
@@ -254,6 +255,11 @@ int lines_ahead(LineSpan* spans, int most)
 
 }  // namespace
 
+std::size_t ffsize()
+{
+    return read_fd >= 0 ? read_size : 0;
+}
+
 int FFROPEN(const char* fn)
 {
     UniqueFd fd{open(fn, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
@@ -289,6 +295,7 @@ int FFROPEN(const char* fn)
     (void)posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     // Lines are cut straight out of file_buffer, so the stream itself is never read.
     read_fd = fd.release();
+    read_size = static_cast<std::size_t>(st.st_size);
     read_pos = read_len = 0;
     read_failed = false;
     fbusy = 1;

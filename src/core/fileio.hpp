@@ -38,7 +38,8 @@ inline int fcrlf = FALSE;                   // reading: the first line end was C
                                             // writing: end lines in CR LF when lterm is empty
 
 // Opening and closing. Exactly one file is open between an open and FFCLOSE.
-[[nodiscard]] int FFROPEN(const char* fn);                    // IO_OK, IO_NOFILE or IO_ERROR
+[[nodiscard]] int FFROPEN(const char* fn);  // IO_OK, IO_NOFILE or IO_ERROR
+std::size_t ffsize();  // bytes of the file open for reading when it was opened; 0 when none
 [[nodiscard]] int FFWOPEN(const char* fn, const char* mode);  // "w" or "a"; IO_OK or IO_ERROR
 [[nodiscard]] int ffwopen_fd(
     int fd);    // write to an open descriptor (taken over); IO_OK or IO_ERROR

@@ -7,13 +7,17 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <bit>
 #include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KAVRO_ASAN 1
@@ -285,6 +289,7 @@ std::size_t LinePool::run_arenas(std::size_t size) const
 
 LinePool::~LinePool()
 {
+    read_done();
     while (arenas_ != nullptr) {
         Arena* next = arenas_->next;
         region().give(bytes_of(arenas_), 1, guarded_);
@@ -443,15 +448,18 @@ void* LinePool::resize(void* block, std::size_t old_bytes, std::size_t new_bytes
 
 LinePool::Arena* LinePool::new_arena()
 {
-    char* memory = region().take(1);
-    if (memory == nullptr)
-        return nullptr;
-    // The first arena, which every run of the program takes, gets its pages as they are touched:
-    // a small file needs only a few of them.
     std::size_t populated = arena_size;
-    if (arena_count_ > 0 && (populated = populate_timed(memory)) == 0) {
-        region().give(memory, 1, guarded_);
-        return nullptr;
+    char* memory = ahead_ != nullptr ? take_ahead(&populated) : nullptr;
+    if (memory == nullptr) {
+        memory = region().take(1);
+        if (memory == nullptr)
+            return nullptr;
+        // The first arena, which every run of the program takes, gets its pages as they are
+        // touched: a small file needs only a few of them.
+        if (arena_count_ > 0 && (populated = populate_timed(memory)) == 0) {
+            region().give(memory, 1, guarded_);
+            return nullptr;
+        }
     }
     auto* arena = ::new (memory) Arena{0, sizeof(Arena), populated, nullptr, arenas_};
     if (guarded_)
@@ -466,14 +474,14 @@ LinePool::Arena* LinePool::new_arena()
 // Takes the first pages of a new arena: all of them as one huge page, or the first step of small
 // ones (the rest step by step as blocks reach them, so that the last arena of a file holds
 // pages only for what it holds). The bytes taken, 0 when the memory cannot be had.
-std::size_t LinePool::populate_timed(void* memory)
+std::size_t LinePool::populate_timed(void* memory, bool whole)
 {
     bool huge = huge_pages_.ask();
 #if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
     // A wish: no harm where it is refused.
     madvise(memory, arena_size, huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
 #endif
-    std::size_t bytes = huge ? arena_size : populate_step;
+    std::size_t bytes = huge || whole ? arena_size : populate_step;
     auto start = std::chrono::steady_clock::now();
     bool populated = populate(memory, bytes);
     auto took = std::chrono::nanoseconds(std::chrono::steady_clock::now() - start);
@@ -492,6 +500,109 @@ bool LinePool::populate_to(Arena* arena, std::size_t end)
         return false;
     arena->populated = to;
     return true;
+}
+
+// The arenas of one read taken ahead. The pool's thread takes the slots from the range (which is
+// not shared); the helper thread only takes the pages of slots published to it, in order, and
+// alone uses the huge page choice while it runs: the pool's thread chooses again only once every
+// published slot is ready, or after the helper has ended.
+struct LinePool::Ahead
+{
+    static constexpr std::size_t window = 3;  // arenas taken ahead of the one being carved
+
+    explicit Ahead(std::size_t most)
+        : limit(most), slots(new char*[most]), populated(new std::size_t[most])
+    {
+    }
+
+    std::size_t limit;                         // most slots this read takes
+    std::unique_ptr<char*[]> slots;            // the slots taken, in order
+    std::unique_ptr<std::size_t[]> populated;  // bytes of each whose pages were taken
+    std::size_t taken = 0;                     // slots taken (pool's thread)
+    std::size_t used = 0;                      // of those, handed to the carving (pool's thread)
+    std::atomic<std::size_t> published{0};     // slots the helper may take the pages of
+    std::atomic<std::size_t> ready{0};         // slots whose pages have been taken
+    std::atomic<bool> stop{false};
+    std::thread helper;
+};
+
+void LinePool::read_begins(std::size_t bytes)
+{
+    read_done();
+    const std::size_t most = bytes / arena_size;
+    if (guarded_ || most < 4)
+        return;
+    // The slots are committed at once, before the helper starts: committing takes the address
+    // space's lock for writing, which would wait for the helper's work on the pages.
+    char* run = region().take(most);
+    if (run == nullptr)
+        return;
+    auto* ahead = new Ahead(most);
+    for (std::size_t i = 0; i < most; ++i) ahead->slots[i] = run + i * arena_size;
+    ahead->taken = most;
+    ahead_ = ahead;
+    try {
+        ahead->helper = std::thread([this] { populate_ahead(); });
+    } catch (const std::system_error&) {
+        ahead_ = nullptr;  // no thread to be had: the pages come as before
+        region().give(run, most, guarded_);
+        delete ahead;
+    }
+}
+
+void LinePool::read_done()
+{
+    if (ahead_ == nullptr)
+        return;
+    Ahead& a = *ahead_;
+    a.stop.store(true, std::memory_order_release);
+    a.published.store(a.limit + 1, std::memory_order_release);  // wakes the helper
+    a.published.notify_one();
+    a.helper.join();
+    for (std::size_t i = a.used; i < a.taken; ++i) region().give(a.slots[i], 1, guarded_);
+    delete ahead_;
+    ahead_ = nullptr;
+}
+
+std::size_t LinePool::arenas_taken_ahead() const
+{
+    return ahead_ != nullptr ? ahead_->ready.load(std::memory_order_acquire) : 0;
+}
+
+// The next slot of the read for a new arena, its pages taken (populated says how many bytes of
+// it), after keeping the helper's window full; null when the read's share is used up.
+char* LinePool::take_ahead(std::size_t* populated)
+{
+    Ahead& a = *ahead_;
+    if (a.used == a.limit)
+        return nullptr;
+    a.published.store(std::min(a.limit, a.used + 1 + Ahead::window), std::memory_order_release);
+    a.published.notify_one();
+    for (std::size_t r = a.ready.load(std::memory_order_acquire); r <= a.used;
+         r = a.ready.load(std::memory_order_acquire))
+        a.ready.wait(r, std::memory_order_acquire);
+    *populated = a.populated[a.used];
+    return a.slots[a.used++];
+}
+
+// The helper thread: takes the pages of each published slot in turn until told to stop.
+void LinePool::populate_ahead()
+{
+    Ahead& a = *ahead_;
+    for (std::size_t i = 0; i < a.limit; ++i) {
+        std::size_t published = a.published.load(std::memory_order_acquire);
+        while (published <= i) {
+            a.published.wait(published, std::memory_order_acquire);
+            published = a.published.load(std::memory_order_acquire);
+        }
+        if (a.stop.load(std::memory_order_acquire))
+            return;
+        // A slot whose pages cannot be had is handed over as it is: the carving takes its pages
+        // as it reaches them and says so when that fails.
+        a.populated[i] = populate_timed(a.slots[i], true);
+        a.ready.store(i + 1, std::memory_order_release);
+        a.ready.notify_one();
+    }
 }
 
 void HugePageChoice::taken(bool huge, long ns)
@@ -602,4 +713,14 @@ void* line_block_resize(void* block, std::size_t old_bytes, std::size_t new_byte
 bool line_blocks_allocate(std::size_t count, const std::size_t* bytes, void** blocks)
 {
     return line_pool().allocate_all(count, bytes, blocks);
+}
+
+LinesAhead::LinesAhead(std::size_t file_bytes)
+{
+    line_pool().read_begins(file_bytes);
+}
+
+LinesAhead::~LinesAhead()
+{
+    line_pool().read_done();
 }

@@ -78,6 +78,16 @@ class LinePool
     // Arenas now held for carving (each arena_size bytes); runs of big blocks are not counted.
     std::size_t arena_count() const { return arena_count_; }
 
+    // A read of about bytes bytes of text begins. Until read_done, a second thread takes the pages
+    // of the arenas the read will fill, a few arenas ahead of the carving, so that the kernel's
+    // work on them (most of the time a big file takes to read) overlaps the reading. Never more
+    // arenas than bytes fill, so that nothing is taken for nothing. Not for a small read, nor in a
+    // guarded pool; both calls come from the thread that uses the pool.
+    void read_begins(std::size_t bytes);
+    void read_done();
+    // Arenas whose pages the thread has taken during the current read (0 when none runs).
+    std::size_t arenas_taken_ahead() const;
+
    private:
     struct Arena;
     struct FreeBlock;
@@ -97,7 +107,10 @@ class LinePool
     std::size_t run_arenas(std::size_t size) const;
     void* carve(std::size_t size);
     Arena* new_arena();
-    std::size_t populate_timed(void* memory);
+    std::size_t populate_timed(void* memory, bool whole = false);
+    struct Ahead;
+    char* take_ahead(std::size_t* populated);
+    void populate_ahead();
     bool populate_to(Arena* arena, std::size_t end);
     void free_arena(Arena* arena);
     void drop_free_blocks(Arena* arena);
@@ -111,6 +124,17 @@ class LinePool
     Arena* current_ = nullptr;     // the arena new blocks are carved from
     HugePageChoice huge_pages_;    // whether a new arena is asked to be a huge page
     std::uint32_t free_lists_[free_list_count] = {};  // released blocks by size, region names
+    Ahead* ahead_ = nullptr;                          // the arenas a read's thread takes
+};
+
+// LinePool::read_begins and read_done for the lines' own pool, over one read of a file.
+class LinesAhead
+{
+   public:
+    explicit LinesAhead(std::size_t file_bytes);
+    ~LinesAhead();
+    LinesAhead(const LinesAhead&) = delete;
+    LinesAhead& operator=(const LinesAhead&) = delete;
 };
 
 // The storage of every LINE: a block of bytes bytes (null when memory runs out) and its release

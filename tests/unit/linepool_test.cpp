@@ -467,6 +467,56 @@ TEST(LinePool, AnArenasPagesAreTakenAsBlocksReachThem)
     }
 }
 
+// While a big read lasts, a helper thread takes the pages of the arenas it will fill a few
+// arenas ahead of the carving, never further, and what the read did not use goes back at its end.
+// A small read and a guarded pool start no helper.
+TEST(LinePool, AReadsArenasAreTakenAheadAndWhatItLeftGoesBack)
+{
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    auto resident = [page](char* base) {
+        std::vector<unsigned char> in(LinePool::arena_size / page);
+        EXPECT_EQ(mincore(base, LinePool::arena_size, in.data()), 0);
+        std::size_t count = 0;
+        for (unsigned char c : in) count += c & 1;
+        return static_cast<double>(count) / static_cast<double>(in.size());
+    };
+    auto arena_of = [](const Block& b) {
+        return reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(b.data) &
+                                       ~(LinePool::arena_size - 1));
+    };
+    for (bool guarded : {false, true}) {
+        LinePool pool(guarded);
+        std::vector<Block> blocks{take(pool, 100, 1)};
+        pool.read_begins(3 * LinePool::arena_size);
+        while (pool.arena_count() < 2) blocks.push_back(take(pool, 100, 2));
+        EXPECT_EQ(pool.arenas_taken_ahead(), 0u) << "a small read";
+        pool.read_done();
+        pool.read_begins(20 * LinePool::arena_size);
+        while (pool.arena_count() < 5) blocks.push_back(take(pool, 100, 3));
+        if (guarded) {
+            EXPECT_EQ(pool.arenas_taken_ahead(), 0u) << "a guarded pool";
+        } else {
+            // Three arenas of the read are in use; the helper goes three further and stops.
+            for (int wait = 0; wait < 500 && pool.arenas_taken_ahead() < 6; ++wait) usleep(10000);
+            EXPECT_EQ(pool.arenas_taken_ahead(), 6u);
+            char* first = arena_of(blocks.back()) - 2 * LinePool::arena_size;
+            for (int i = 0; i < 6; ++i)
+                EXPECT_EQ(resident(first + i * LinePool::arena_size), 1.0) << "arena " << i;
+            EXPECT_EQ(resident(first + 6 * LinePool::arena_size), 0.0) << "past the window";
+            pool.read_done();
+            for (int i = 3; i < 20; ++i)
+                EXPECT_EQ(resident(first + i * LinePool::arena_size), 0.0) << "unused arena " << i;
+        }
+        pool.read_done();
+        // Carving goes on as before the read.
+        while (pool.arena_count() < 7) blocks.push_back(take(pool, 100, 4));
+        for (const Block& b : blocks) {
+            ASSERT_TRUE(intact(b));
+            pool.release(b.data, b.bytes);
+        }
+    }
+}
+
 // Arenas go on small pages while huge ones come slowly: the first timed arena is small pages, a
 // huge page slower than those puts the next arenas on small pages for longer and longer, and a
 // fast one brings huge pages back for good.

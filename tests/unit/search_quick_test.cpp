@@ -87,6 +87,18 @@ Outcome run_hunt(bool quick, int dir, LINE* startp, int starto, int count = 1)
     return o;
 }
 
+// A found match, the search's groups and where it left the dot are the same both ways.
+void expect_same_match(const Outcome& quick, const Outcome& full)
+{
+    EXPECT_EQ(quick.matchline, full.matchline);
+    EXPECT_EQ(quick.matchoff, full.matchoff);
+    EXPECT_EQ(quick.matchlen, full.matchlen);
+    EXPECT_EQ(quick.match, full.match);
+    EXPECT_EQ(quick.group, full.group);
+    EXPECT_EQ(quick.dotp, full.dotp);
+    EXPECT_EQ(quick.doto, full.doto);
+}
+
 class SearchQuickTest : public ::testing::TestWithParam<const char*>
 {
    protected:
@@ -168,13 +180,7 @@ TEST_P(SearchQuickTest, QuickScansFindWhatTheFullScansFind)
         if (full.status != TRUE)
             continue;
         ++found;
-        EXPECT_EQ(quick.matchline, full.matchline);
-        EXPECT_EQ(quick.matchoff, full.matchoff);
-        EXPECT_EQ(quick.matchlen, full.matchlen);
-        EXPECT_EQ(quick.match, full.match);
-        EXPECT_EQ(quick.group, full.group);
-        EXPECT_EQ(quick.dotp, full.dotp);
-        EXPECT_EQ(quick.doto, full.doto);
+        expect_same_match(quick, full);
     }
     // Enough of the rounds end in a match for the comparison to mean something.
     EXPECT_GT(found, 150);
@@ -283,12 +289,7 @@ TEST_P(SearchQuickTest, LinesOfEveryLengthAgree)
         if (full.status != TRUE)
             continue;
         ++found;
-        EXPECT_EQ(quick.matchline, full.matchline);
-        EXPECT_EQ(quick.matchoff, full.matchoff);
-        EXPECT_EQ(quick.matchlen, full.matchlen);
-        EXPECT_EQ(quick.match, full.match);
-        EXPECT_EQ(quick.dotp, full.dotp);
-        EXPECT_EQ(quick.doto, full.doto);
+        expect_same_match(quick, full);
     }
     // Enough of the rounds end in a match for the comparison to mean something.
     EXPECT_GT(found, 700);

@@ -15,6 +15,7 @@
 #include "cells.hpp"
 #include "display.hpp"
 #include "edit_support.hpp"
+#include "editor_fixture.hpp"
 #include "grid.hpp"
 #include "random.hpp"
 #include "utf8.hpp"
@@ -151,13 +152,19 @@ TEST(ColumnBlocks, RandomLinesLandWhereCharacterStepsLand)
     std::setlocale(LC_ALL, "C");
 }
 
+using Utf8ColumnBlocks = Utf8EditorTest;
+
+// A pane narrow enough that most rows are scrolled sideways.
+class Utf8ColumnBlocksSmall : public Utf8EditorTest
+{
+   protected:
+    Utf8ColumnBlocksSmall() : Utf8EditorTest(8, 20) {}
+};
+
 // The walk itself, from every character start and for several limits: it stops at a character
 // start and its column, and one it says the limit falls in is the first to pass the limit.
-TEST(ColumnBlocks, AWalkStopsAtACharacterStartWithItsColumn)
+TEST_F(Utf8ColumnBlocks, AWalkStopsAtACharacterStartWithItsColumn)
 {
-    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
-    start_editor(24, 80);
-    ASSERT_TRUE(utf8::active);
     tabsize = 8;
     std::mt19937 random(2024);
     int passed = 0;  // walks that passed at least one block
@@ -206,17 +213,13 @@ TEST(ColumnBlocks, AWalkStopsAtACharacterStartWithItsColumn)
 #ifdef __SSE2__
     EXPECT_GT(passed, 1000) << "blocks are hardly ever passed";
 #endif
-    std::setlocale(LC_ALL, "C");
 }
 
 // Characters on the edges of the blocks: a sequence or a mark that a block's end cuts, a wide
 // lead whose later bytes lie in the next block or are missing, a line that ends inside a
 // sequence, a block of marks only, a mark with no base.
-TEST(ColumnBlocks, CharactersAcrossBlockEdges)
+TEST_F(Utf8ColumnBlocks, CharactersAcrossBlockEdges)
 {
-    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
-    start_editor(24, 80);
-    ASSERT_TRUE(utf8::active);
     tabsize = 8;
     const std::string a15(15, 'a');
     const std::string b16(16, 'b');
@@ -262,7 +265,6 @@ TEST(ColumnBlocks, CharactersAcrossBlockEdges)
         EXPECT_EQ(GETGOAL(lp), c.off);
         EXPECT_EQ(FINDCOL(lp, c.off), c.col);
     }
-    std::setlocale(LC_ALL, "C");
 }
 
 // What a pane shows of a line scrolled left by fcol columns (the dot on it, or on the line
@@ -304,11 +306,8 @@ Drawn draw(const std::string& text, int fcol, bool dot_on_text, bool blocks)
 // Rows scrolled sideways skip the characters left of the edge a block at a time: the rows, the
 // caret and the pane's scroll are those the character steps give, with the pane scrolled and
 // with only the dot's line shifted.
-TEST(ColumnBlocks, ScrolledRowsShowWhatCharacterStepsShow)
+TEST_F(Utf8ColumnBlocksSmall, ScrolledRowsShowWhatCharacterStepsShow)
 {
-    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
-    start_editor(8, 20);
-    ASSERT_TRUE(utf8::active);
     tabsize = 8;
     std::mt19937 random(31);
     for (int round = 0; round < 300; ++round) {
@@ -331,7 +330,6 @@ TEST(ColumnBlocks, ScrolledRowsShowWhatCharacterStepsShow)
             }
         }
     }
-    std::setlocale(LC_ALL, "C");
 }
 
 }  // namespace

@@ -86,38 +86,27 @@ void to_top()
     curwp->w_doto = 0;
 }
 
-// Times one hunt from the top of the buffer for the pattern in the given modes.
-double time_hunt(const char* pattern, int modes)
+// Times one hunt for the pattern in the given modes: forward from the top of the buffer to a
+// match on the last line, or backward from its end to one on the first.
+double time_hunt(const char* pattern, int modes, bool backward = false)
 {
     curbp->b_mode = modes;
     SETSEARCH(pattern);
     double best = 1e9;
     for (int i = 0; i < runs; ++i) {
-        to_top();
+        if (backward) {
+            curwp->w_dotp = curbp->b_linep;
+            curwp->w_doto = 0;
+        } else {
+            to_top();
+        }
         auto start = Clock::now();
-        int status = FORWHUNT(FALSE, 1);
+        int status = backward ? BACKHUNT(FALSE, 1) : FORWHUNT(FALSE, 1);
         double took = seconds_since(start);
-        if (status != TRUE || lforw(matchline) != curbp->b_linep)
-            std::fprintf(stderr, "search for %s did not find the last line\n", pattern);
-        best = took < best ? took : best;
-    }
-    return best;
-}
-
-// Times one backward hunt from the end of the buffer for a pattern found on the first line only.
-double time_hunt_backward(const char* pattern, int modes)
-{
-    curbp->b_mode = modes;
-    SETSEARCH(pattern);
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        curwp->w_dotp = curbp->b_linep;
-        curwp->w_doto = 0;
-        auto start = Clock::now();
-        int status = BACKHUNT(FALSE, 1);
-        double took = seconds_since(start);
-        if (status != TRUE || lback(matchline) != curbp->b_linep)
-            std::fprintf(stderr, "backward search for %s did not find the first line\n", pattern);
+        LINE* beyond = backward ? lback(matchline) : lforw(matchline);
+        if (status != TRUE || beyond != curbp->b_linep)
+            std::fprintf(stderr, "%s search for %s did not find the %s line\n",
+                         backward ? "backward" : "forward", pattern, backward ? "first" : "last");
         best = took < best ? took : best;
     }
     return best;
@@ -187,9 +176,9 @@ void short_lines(const std::string& path)
     per_line("plain search", time_hunt("needle", MODE_EXACT), "grep -F", grep_plain);
     double grep_folded = time_command("grep -c -i -F NEEDLE " + path + " >/dev/null");
     per_line("case-folding search", time_hunt("NEEDLE", 0), "grep -iF", grep_folded);
-    per_line("plain search backward", time_hunt_backward("first line", MODE_EXACT), "grep -F",
+    per_line("plain search backward", time_hunt("first line", MODE_EXACT, true), "grep -F",
              grep_plain);
-    per_line("case-folding backward", time_hunt_backward("FIRST LINE", 0), "grep -iF", grep_folded);
+    per_line("case-folding backward", time_hunt("FIRST LINE", 0, true), "grep -iF", grep_folded);
     double grep_magic = time_command("grep -c -E 'n[a-z]*dle$' " + path + " >/dev/null");
     per_line("magic n[a-z]*dle$", time_hunt("n[a-z]*dle$", MODE_MAGIC), "grep -E", grep_magic);
     std::remove(path.c_str());
@@ -233,10 +222,10 @@ int main()
     report("case-folding search", folded, "grep -iF", grep_folded, 1);
 
     // Backward from the end to the first line, against the same forward grep for scale.
-    double backward = time_hunt_backward("0000000 the", MODE_EXACT);
+    double backward = time_hunt("0000000 the", MODE_EXACT, true);
     std::printf("%-28s %8.3f s   %-10s %8.3f s   ratio %5.2f (no goal)\n", "plain search backward",
                 backward, "grep -F", grep_plain, backward / grep_plain);
-    double folded_backward = time_hunt_backward("0000000 THE", 0);
+    double folded_backward = time_hunt("0000000 THE", 0, true);
     std::printf("%-28s %8.3f s   %-10s %8.3f s   ratio %5.2f (no goal)\n",
                 "case-folding search backward", folded_backward, "grep -iF", grep_folded,
                 folded_backward / grep_folded);

@@ -510,16 +510,15 @@ struct LinePool::Ahead
 {
     static constexpr std::size_t window = 3;  // arenas taken ahead of the one being carved
 
-    explicit Ahead(std::size_t most)
-        : limit(most), slots(new char*[most]), populated(new std::size_t[most])
+    Ahead(char* first, std::size_t most) : limit(most), run(first), populated(new std::size_t[most])
     {
     }
+    char* slot(std::size_t i) const { return run + i * arena_size; }
 
-    std::size_t limit;                         // most slots this read takes
-    std::unique_ptr<char*[]> slots;            // the slots taken, in order
+    std::size_t limit;                         // slots this read has, in a row from run
+    char* run;                                 // the first of them
     std::unique_ptr<std::size_t[]> populated;  // bytes of each whose pages were taken
-    std::size_t taken = 0;                     // slots taken (pool's thread)
-    std::size_t used = 0;                      // of those, handed to the carving (pool's thread)
+    std::size_t used = 0;                      // slots handed to the carving (pool's thread)
     std::atomic<std::size_t> published{0};     // slots the helper may take the pages of
     std::atomic<std::size_t> ready{0};         // slots whose pages have been taken
     std::atomic<bool> stop{false};
@@ -537,9 +536,7 @@ void LinePool::read_begins(std::size_t bytes)
     char* run = region().take(most);
     if (run == nullptr)
         return;
-    auto* ahead = new Ahead(most);
-    for (std::size_t i = 0; i < most; ++i) ahead->slots[i] = run + i * arena_size;
-    ahead->taken = most;
+    auto* ahead = new Ahead(run, most);
     ahead_ = ahead;
     try {
         ahead->helper = std::thread([this] { populate_ahead(); });
@@ -559,7 +556,8 @@ void LinePool::read_done()
     a.published.store(a.limit + 1, std::memory_order_release);  // wakes the helper
     a.published.notify_one();
     a.helper.join();
-    for (std::size_t i = a.used; i < a.taken; ++i) region().give(a.slots[i], 1, guarded_);
+    if (a.used < a.limit)
+        region().give(a.slot(a.used), a.limit - a.used, guarded_);
     delete ahead_;
     ahead_ = nullptr;
 }
@@ -582,7 +580,7 @@ char* LinePool::take_ahead(std::size_t* populated)
          r = a.ready.load(std::memory_order_acquire))
         a.ready.wait(r, std::memory_order_acquire);
     *populated = a.populated[a.used];
-    return a.slots[a.used++];
+    return a.slot(a.used++);
 }
 
 // The helper thread: takes the pages of each published slot in turn until told to stop.
@@ -599,7 +597,7 @@ void LinePool::populate_ahead()
             return;
         // A slot whose pages cannot be had is handed over as it is: the carving takes its pages
         // as it reaches them and says so when that fails.
-        a.populated[i] = populate_timed(a.slots[i], true);
+        a.populated[i] = populate_timed(a.slot(i), true);
         a.ready.store(i + 1, std::memory_order_release);
         a.ready.notify_one();
     }

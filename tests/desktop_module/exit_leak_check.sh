@@ -7,13 +7,7 @@
 # Usage: exit_leak_check.sh PROGRAM
 set -u
 bin=$1
-work=$(mktemp -d "${TMPDIR:-/tmp}/kavro-exitleak.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/run"
-export QT_QPA_PLATFORM=offscreen
-unset WAYLAND_DISPLAY
-mkdir -p "$HOME" && mkdir -m 700 "$work/run"
-printf 'exit-kavro\n' >"$work/leave.cmd"
+source "$(dirname "$0")/offscreen_env.bash" kavro-exitleak
 options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:verbosity=2"
 
 ASAN_OPTIONS=$options "$bin" --version >/dev/null 2>"$work/probe"

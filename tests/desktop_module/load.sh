@@ -7,13 +7,7 @@
 set -u
 bin=$1 module=$2 reldir=$3 no_entry=$4 needs_absent=$5
 name=kavrowrite-desktop.so
-work=$(mktemp -d "${TMPDIR:-/tmp}/kavro-module.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/run"
-export QT_QPA_PLATFORM=offscreen
-unset WAYLAND_DISPLAY
-mkdir -p "$HOME" && mkdir -m 700 "$work/run"
-printf 'exit-kavro\n' >"$work/leave.cmd"
+source "$(dirname "$0")/offscreen_env.bash" kavro-module
 head -c 4096 /dev/zero | tr '\0' 'x' >"$work/garbage.so"
 failed=0
 

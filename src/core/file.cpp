@@ -8,7 +8,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "bind.hpp"
 #include "buffer.hpp"
@@ -23,6 +25,7 @@
 #include "linepool.hpp"
 #include "lock.hpp"
 #include "main.hpp"
+#include "readapart.hpp"
 #include "safesave.hpp"
 #include "shell.hpp"
 #include "term.hpp"
@@ -123,37 +126,6 @@ struct LongLine
     }
 };
 
-// Copies n bytes (width <= n <= 2 * width) as two copies of width bytes overlapping in the middle.
-template <std::size_t width>
-inline void copy_by_halves(char* to, const char* from, std::size_t n)
-{
-    std::memcpy(to, from, width);
-    std::memcpy(to + n - width, from + n - width, width);
-}
-
-// Copies a line's text into its block. Most lines are short, and a library call per line costs
-// more than copying them: up to 128 bytes go as fixed-size copies, a few loads and stores.
-inline void copy_text(char* to, const char* from, std::size_t n)
-{
-    if (n > 128)
-        std::memcpy(to, from, n);
-    else if (n >= 64)
-        copy_by_halves<64>(to, from, n);
-    else if (n >= 32)
-        copy_by_halves<32>(to, from, n);
-    else if (n >= 16)
-        copy_by_halves<16>(to, from, n);
-    else if (n >= 8)
-        copy_by_halves<8>(to, from, n);
-    else if (n >= 4)
-        copy_by_halves<4>(to, from, n);
-    else if (n > 0) {
-        to[0] = from[0];
-        to[n / 2] = from[n / 2];
-        to[n - 1] = from[n - 1];
-    }
-}
-
 // Reads lines from the open file, each into a line block of exactly its length, and hands them to
 // place(first, last) in runs linked among themselves, first to last. Returns the status that
 // ended the reading (IO_EOF when all went well).
@@ -173,7 +145,10 @@ int read_lines(long& count, Place place)
     std::size_t sizes[lines_at_once];
     void* blocks[lines_at_once];
     int notice_countdown = 0;
-    LinesAhead pages_ahead(ffsize());
+    // Once the first lines are in (and so how lines end is known), a big file's other lines are
+    // read apart on several threads; when it is not, a thread takes pages ahead of the reading.
+    bool apart_tried = false;
+    std::optional<LinesAhead> pages_ahead;
     while (status == IO_OK) {
         int n = ffnextlines(spans, lines_at_once);
         if (n > 0) {
@@ -194,7 +169,8 @@ int read_lines(long& count, Place place)
             for (int i = 0; i < n; ++i) {
                 auto* lp = static_cast<LINE*>(blocks[i]);
                 set_lsize(lp, spans[i].nbytes, spans[i].nbytes);
-                copy_text(lp->l_text, spans[i].text, static_cast<std::size_t>(spans[i].nbytes));
+                copy_line_text(lp->l_text, spans[i].text,
+                               static_cast<std::size_t>(spans[i].nbytes));
                 set_lback(lp, before);
                 if (before != nullptr)
                     set_lforw(before, lp);
@@ -202,6 +178,16 @@ int read_lines(long& count, Place place)
             }
             place(static_cast<LINE*>(blocks[0]), before);
             count += n;
+            if (!apart_tried) {
+                apart_tried = true;
+                std::vector<LineRun> runs = read_lines_apart();
+                for (const LineRun& run : runs) {
+                    place(run.first, run.last);
+                    count += run.count;
+                }
+                if (runs.empty())
+                    pages_ahead.emplace(ffsize());
+            }
             notice_countdown -= n;
             if (notice_countdown < 0) {
                 LONGOP(TRUE);

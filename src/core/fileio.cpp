@@ -31,6 +31,7 @@ int read_fd = -1;             // descriptor of the file being read
 std::size_t read_size = 0;    // its size when it was opened
 std::size_t read_pos = 0;     // next unread byte in file_buffer
 std::size_t read_len = 0;     // bytes in file_buffer
+std::size_t read_from = 0;    // offset in the file of the bytes read next
 bool read_failed = false;     // a read from the file failed
 bool failure_shown = false;   // a write failure of the open file has already been reported
 std::size_t write_used = 0;   // bytes of the file being written waiting in file_buffer
@@ -86,6 +87,7 @@ bool refill()
     }
     read_pos = 0;
     read_len = static_cast<std::size_t>(got);
+    read_from += read_len;
     return true;
 }
 
@@ -139,6 +141,7 @@ void top_up()
             return;
         }
         read_len += static_cast<std::size_t>(got);
+        read_from += static_cast<std::size_t>(got);
     }
 }
 
@@ -260,6 +263,39 @@ std::size_t ffsize()
     return read_fd >= 0 ? read_size : 0;
 }
 
+bool ffread_apart_start(std::size_t* from, bool* crlf)
+{
+    if (read_fd < 0 || fbusy != 1 || eofflag || read_failed || cryptflag || !line_end_known)
+        return false;
+    *from = read_from - (read_len - read_pos);
+    *crlf = fcrlf != FALSE;
+    return true;
+}
+
+bool ffpread(char* to, std::size_t n, std::size_t offset)
+{
+    while (n > 0) {
+        ssize_t got = pread(read_fd, to, n, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        to += got;
+        n -= static_cast<std::size_t>(got);
+        offset += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool ffresume_at(std::size_t offset)
+{
+    if (lseek(read_fd, static_cast<off_t>(offset), SEEK_SET) == -1)
+        return false;
+    read_pos = read_len = 0;
+    read_from = offset;
+    return true;
+}
+
 int FFROPEN(const char* fn)
 {
     UniqueFd fd{open(fn, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
@@ -296,7 +332,7 @@ int FFROPEN(const char* fn)
     // Lines are cut straight out of file_buffer, so the stream itself is never read.
     read_fd = fd.release();
     read_size = static_cast<std::size_t>(st.st_size);
-    read_pos = read_len = 0;
+    read_pos = read_len = read_from = 0;
     read_failed = false;
     fbusy = 1;
     eofflag = FALSE;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -59,7 +60,8 @@ char* bytes_of(T* p)
 // block has the name 0. Memory is committed when slots are taken and given back to the system
 // (the range left reserved, inaccessible) when they are released. Slots are taken going round the
 // range, each search starting after the last run taken, so that slots given back stay unused (and
-// a stale pointer into them faults) for as long as the range allows.
+// a stale pointer into them faults) for as long as the range allows. The threads of a read taken
+// apart take slots too, so every use holds the range's lock.
 class Region
 {
    public:
@@ -84,6 +86,7 @@ class Region
 
     std::size_t find(std::size_t from, std::size_t count) const;
 
+    std::mutex lock_;
     bool tried_ = false;
     std::size_t slots_ = 0;  // slots in the range reserved
     std::size_t next_ = 1;   // where the next search starts
@@ -153,6 +156,7 @@ std::size_t Region::find(std::size_t from, std::size_t count) const
 
 char* Region::take(std::size_t count)
 {
+    std::lock_guard<std::mutex> hold(lock_);
     if (!reserve() || count == 0 || count >= slots_)
         return nullptr;
     std::size_t first = find(next_, count);
@@ -167,6 +171,7 @@ char* Region::take(std::size_t count)
 
 bool Region::extend(char* run, std::size_t have, std::size_t more)
 {
+    std::lock_guard<std::mutex> hold(lock_);
     std::size_t first = index_of(run) + have;
     if (first + more > slots_)
         return false;
@@ -181,6 +186,7 @@ bool Region::extend(char* run, std::size_t have, std::size_t more)
 
 void Region::give(char* run, std::size_t count, bool poisoned)
 {
+    std::lock_guard<std::mutex> hold(lock_);
 #ifdef KAVRO_ASAN
     // The next user of these slots starts from clean shadow, whatever a guarded pool left there.
     if (poisoned)
@@ -300,12 +306,8 @@ LinePool::~LinePool()
 void* LinePool::allocate(std::size_t bytes)
 {
     std::size_t size = block_size(bytes);
-    if (size > largest_carved) {
-        char* run = region().take(run_arenas(size));
-        if (run != nullptr && guarded_)
-            poison(run + size, run_arenas(size) * arena_size - size);
-        return run;
-    }
+    if (size > largest_carved)
+        return big_block(size);
     size = carved_size(size);
     if (!guarded_) {
         std::uint32_t& head = free_lists_[list_of(size)];
@@ -319,6 +321,16 @@ void* LinePool::allocate(std::size_t bytes)
     if (block != nullptr && guarded_)
         unpoison(block, bytes);
     return block;
+}
+
+// A run of whole arenas for a block of size bytes, too big to carve. The range is shared, so any
+// thread may ask.
+void* LinePool::big_block(std::size_t size)
+{
+    char* run = region().take(run_arenas(size));
+    if (run != nullptr && guarded_)
+        poison(run + size, run_arenas(size) * arena_size - size);
+    return run;
 }
 
 // A new block of size bytes at the end of the arena being filled, or of a new one.
@@ -386,6 +398,89 @@ bool LinePool::allocate_all(std::size_t count, const std::size_t* bytes, void** 
         ++i;
     }
     return true;
+}
+
+std::size_t LinePool::carve_apart(Carving& carving,
+                                  std::size_t count,
+                                  const std::size_t* bytes,
+                                  void** blocks)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t size = block_size(bytes[i]);
+        if (size > largest_carved) {
+            if ((blocks[i] = big_block(size)) == nullptr)
+                return i;
+            continue;
+        }
+        std::size_t takes = footprint(carved_size(size));
+        Arena* arena = carving.current_;
+        if (arena == nullptr || arena_size - arena->filled < takes) {
+            if (!new_carving_arena(carving))
+                return i;
+            arena = carving.current_;
+        }
+        if (arena->filled + takes > arena->populated &&
+            !populate_to(arena, arena->filled + takes, carving_step))
+            return i;
+        char* block = bytes_of(arena) + arena->filled;
+        arena->filled += takes;
+        ++arena->live;
+        if (guarded_)
+            unpoison(block, bytes[i]);
+        blocks[i] = block;
+    }
+    return count;
+}
+
+// A fresh arena for a carving, its first pages taken; false when the memory cannot be had.
+bool LinePool::new_carving_arena(Carving& carving)
+{
+    char* memory;
+    if (carving.spare_count_ > 0) {
+        memory = carving.spare_;
+        carving.spare_ += arena_size;
+        --carving.spare_count_;
+    } else if ((memory = region().take(1)) == nullptr) {
+        return false;
+    }
+    if (!populate(memory, carving_step)) {
+        region().give(memory, 1, guarded_);
+        return false;
+    }
+    auto* arena = ::new (memory) Arena{0, sizeof(Arena), carving_step, nullptr, carving.arenas_};
+    if (guarded_)
+        poison(memory + sizeof(Arena), arena_size - sizeof(Arena));
+    carving.arenas_ = carving.current_ = arena;
+    return true;
+}
+
+void LinePool::provide(Carving& carving, std::size_t arenas)
+{
+    if (carving.spare_count_ == 0 && arenas > 0 && (carving.spare_ = region().take(arenas)))
+        carving.spare_count_ = arenas;
+}
+
+void LinePool::adopt(Carving& carving)
+{
+    if (carving.spare_count_ > 0)
+        region().give(carving.spare_, carving.spare_count_, guarded_);
+    carving.spare_ = nullptr;
+    carving.spare_count_ = 0;
+    for (Arena* arena = carving.arenas_; arena != nullptr;) {
+        Arena* next = arena->next;
+        if (arena->live == 0) {
+            region().give(bytes_of(arena), 1, guarded_);  // taken for a block it never got
+        } else {
+            arena->prev = nullptr;
+            arena->next = arenas_;
+            if (arenas_ != nullptr)
+                arenas_->prev = arena;
+            arenas_ = arena;
+            ++arena_count_;
+        }
+        arena = next;
+    }
+    carving.arenas_ = carving.current_ = nullptr;
 }
 
 void LinePool::release(void* block, std::size_t bytes)
@@ -493,9 +588,9 @@ std::size_t LinePool::populate_timed(void* memory, bool whole)
 
 // The pages of an arena taken up to end bytes from its start, a step at a time; false when the
 // memory cannot be had.
-bool LinePool::populate_to(Arena* arena, std::size_t end)
+bool LinePool::populate_to(Arena* arena, std::size_t end, std::size_t step)
 {
-    std::size_t to = (end + populate_step - 1) / populate_step * populate_step;
+    std::size_t to = (end + step - 1) / step * step;
     if (!populate(bytes_of(arena) + arena->populated, to - arena->populated))
         return false;
     arena->populated = to;
@@ -711,6 +806,24 @@ void* line_block_resize(void* block, std::size_t old_bytes, std::size_t new_byte
 bool line_blocks_allocate(std::size_t count, const std::size_t* bytes, void** blocks)
 {
     return line_pool().allocate_all(count, bytes, blocks);
+}
+
+std::size_t line_blocks_carve_apart(LinePool::Carving& carving,
+                                    std::size_t count,
+                                    const std::size_t* bytes,
+                                    void** blocks)
+{
+    return line_pool().carve_apart(carving, count, bytes, blocks);
+}
+
+void line_blocks_adopt(LinePool::Carving& carving)
+{
+    line_pool().adopt(carving);
+}
+
+void line_blocks_provide(LinePool::Carving& carving, std::size_t arenas)
+{
+    line_pool().provide(carving, arenas);
 }
 
 LinesAhead::LinesAhead(std::size_t file_bytes)

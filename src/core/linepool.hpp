@@ -51,6 +51,8 @@ class HugePageChoice
 // use poisoned, so that running off the end of a line is still caught.
 class LinePool
 {
+    struct Arena;
+
    public:
     // Also the alignment of every arena, so that a block's arena is its address rounded down.
     static constexpr std::size_t arena_size = std::size_t{1} << 21;
@@ -88,10 +90,37 @@ class LinePool
     // Arenas whose pages the thread has taken during the current read (0 when none runs).
     std::size_t arenas_taken_ahead() const;
 
+    // Blocks carved on other threads, while a big file is read on several at once. Each thread
+    // has a Carving of its own: arenas only it carves from (their pages taken a step at a time,
+    // as it reaches them), never the pool's free lists; the range is shared under a lock. Once
+    // the thread has ended, adopt (on the pool's thread) makes the arenas the pool's own, and
+    // the blocks are then released like any other. The unused end of a carving's last arena
+    // stays unused.
+    class Carving
+    {
+        friend class LinePool;
+        Arena* arenas_ = nullptr;   // its arenas, the newest first, linked through next
+        Arena* current_ = nullptr;  // the one being carved
+        char* spare_ = nullptr;     // slots set aside for its next arenas, in a row
+        std::size_t spare_count_ = 0;
+    };
+    // Sets aside about the arenas a carving will fill, before its thread starts: taking slots
+    // one at a time while other threads take pages would have them wait for each other.
+    void provide(Carving& carving, std::size_t arenas);
+    // Up to count blocks, blocks[i] of bytes[i] bytes, for carving; fewer only when memory (or
+    // the range) runs out. Any thread may call it with a Carving no other thread uses.
+    [[nodiscard]] std::size_t carve_apart(Carving& carving,
+                                          std::size_t count,
+                                          const std::size_t* bytes,
+                                          void** blocks);
+    void adopt(Carving& carving);
+
    private:
-    struct Arena;
     struct FreeBlock;
     static constexpr std::size_t populate_step = arena_size / 4;  // pages taken at once
+    // The same for a Carving: of the several threads' last arenas each is left partly filled, and
+    // a small step keeps what their unused pages cost small.
+    static constexpr std::size_t carving_step = arena_size / 16;
     static constexpr std::size_t size_classes = 8;  // carved sizes per doubling above exact_carved
     // One list per size up to exact_carved, then size_classes per doubling up to largest_carved.
     static constexpr std::size_t free_list_count =
@@ -106,12 +135,14 @@ class LinePool
     std::size_t footprint(std::size_t size) const;
     std::size_t run_arenas(std::size_t size) const;
     void* carve(std::size_t size);
+    void* big_block(std::size_t size);
     Arena* new_arena();
+    bool new_carving_arena(Carving& carving);
     std::size_t populate_timed(void* memory, bool whole = false);
     struct Ahead;
     char* take_ahead(std::size_t* populated);
     void populate_ahead();
-    bool populate_to(Arena* arena, std::size_t end);
+    bool populate_to(Arena* arena, std::size_t end, std::size_t step = populate_step);
     void free_arena(Arena* arena);
     void drop_free_blocks(Arena* arena);
     void push_free(void* block, std::size_t size);
@@ -145,3 +176,10 @@ void line_block_release(void* block, std::size_t bytes);
 [[nodiscard]] bool line_blocks_allocate(std::size_t count, const std::size_t* bytes, void** blocks);
 // LinePool::resize for those blocks (a big block grows in place where the range after it is free).
 [[nodiscard]] void* line_block_resize(void* block, std::size_t old_bytes, std::size_t new_bytes);
+// LinePool::carve_apart and adopt for those blocks.
+[[nodiscard]] std::size_t line_blocks_carve_apart(LinePool::Carving& carving,
+                                                  std::size_t count,
+                                                  const std::size_t* bytes,
+                                                  void** blocks);
+void line_blocks_adopt(LinePool::Carving& carving);
+void line_blocks_provide(LinePool::Carving& carving, std::size_t arenas);

@@ -24,6 +24,7 @@
 #include "fileio.hpp"
 #include "globals.hpp"
 #include "line.hpp"
+#include "readapart.hpp"
 #include "safesave.hpp"
 #include "shell.hpp"
 
@@ -100,7 +101,11 @@ Lines entries(const std::string& d)
 
 }  // namespace
 
-TEST_F(Files, UneditedReadAndSaveGiveTheSameBytes)
+namespace {
+
+// Unedited read + save gives the same bytes over the awkward files, read one line after the other
+// and, when apart is set, with the lines after the first read apart on three threads.
+void read_and_save_awkward_files(const ScratchDir& dir, bool apart)
 {
     std::string million(1000000, 'm');
     million[0] = 'A';
@@ -164,6 +169,8 @@ TEST_F(Files, UneditedReadAndSaveGiveTheSameBytes)
         {"many short CR LF lines", many_crlf, many_crlf},
         {"many short lines, the last without line end", many_lf + "end", many_lf + "end\n"},
     };
+    read_apart_least = apart ? 0 : std::size_t{1} << 40;
+    read_apart_threads = 3;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string file = dir / "corpus";
@@ -180,6 +187,18 @@ TEST_F(Files, UneditedReadAndSaveGiveTheSameBytes)
         EXPECT_TRUE(read_bytes(file) == c.saved);
         EXPECT_EQ(dir.names(), Lines{"corpus"}) << "no temporary file may be left";
     }
+}
+
+}  // namespace
+
+TEST_F(Files, UneditedReadAndSaveGiveTheSameBytes)
+{
+    read_and_save_awkward_files(dir, false);
+}
+
+TEST_F(Files, UneditedReadAndSaveGiveTheSameBytesWhenReadApart)
+{
+    read_and_save_awkward_files(dir, true);
 }
 
 TEST_F(Files, ReadWriteAndInsertReportLineCounts)

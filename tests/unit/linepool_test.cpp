@@ -15,6 +15,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "buffer.hpp"
@@ -520,6 +521,59 @@ TEST(LinePool, AReadsArenasAreTakenAheadAndWhatItLeftGoesBack)
 // Arenas go on small pages while huge ones come slowly: the first timed arena is small pages, a
 // huge page slower than those puts the next arenas on small pages for longer and longer, and a
 // fast one brings huge pages back for good.
+// Threads carving at once, each with its own carving (some with arenas set aside, some without),
+// get blocks that keep their bytes and never overlap, also with the pool's own thread carving
+// meanwhile; once adopted the arenas are the pool's, counted and released like its own.
+TEST(LinePool, CarvingsOnOtherThreadsBecomeThePoolsOwn)
+{
+    for (bool guarded : {false, true}) {
+        SCOPED_TRACE(guarded ? "guarded" : "plain");
+        LinePool pool(guarded);
+        constexpr int threads = 4;
+        LinePool::Carving carvings[threads];
+        std::vector<Block> carved[threads];
+        for (int t = 0; t < threads; t += 2) pool.provide(carvings[t], 200);  // far more than used
+        std::vector<std::thread> running;
+        for (int t = 0; t < threads; ++t) {
+            running.emplace_back([&pool, &carvings, &carved, t] {
+                std::mt19937 gen(static_cast<unsigned>(t));
+                for (int i = 0; i < 2000; ++i) {
+                    std::size_t bytes[16];
+                    void* blocks[16];
+                    for (std::size_t& b : bytes) b = line_like_size(gen);
+                    if (pool.carve_apart(carvings[t], 16, bytes, blocks) != 16)
+                        return;  // seen below as too few blocks
+                    for (int k = 0; k < 16; ++k) {
+                        Block b{static_cast<char*>(blocks[k]), bytes[k],
+                                static_cast<unsigned char>(gen())};
+                        fill(b);
+                        carved[t].push_back(b);
+                    }
+                }
+            });
+        }
+        std::vector<Block> own;
+        std::mt19937 gen(99);
+        for (int i = 0; i < 20000; ++i) own.push_back(take(pool, line_like_size(gen), 5));
+        for (std::thread& t : running) t.join();
+        const std::size_t before = pool.arena_count();
+        std::vector<Block> all = own;
+        for (int t = 0; t < threads; ++t) {
+            ASSERT_EQ(carved[t].size(), 2000u * 16) << "thread " << t;
+            all.insert(all.end(), carved[t].begin(), carved[t].end());
+            pool.adopt(carvings[t]);
+        }
+        check_apart(all);
+        EXPECT_GT(pool.arena_count(), before + threads);
+        std::shuffle(all.begin(), all.end(), gen);
+        for (const Block& b : all) {
+            ASSERT_TRUE(intact(b)) << "block of " << b.bytes << " bytes";
+            pool.release(b.data, b.bytes);
+        }
+        EXPECT_LE(pool.arena_count(), 1u);
+    }
+}
+
 TEST(HugePageChoice, SlowHugePagesAreAvoidedForLongerEachTime)
 {
     constexpr long small = 800'000;        // what an arena of small pages took

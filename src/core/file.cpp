@@ -148,6 +148,7 @@ int read_lines(long& count, Place place)
     // Once the first lines are in (and so how lines end is known), a big file's other lines are
     // read apart on several threads; when it is not, a thread takes pages ahead of the reading.
     bool apart_tried = false;
+    bool long_line_tried = false;
     std::optional<LinesAhead> pages_ahead;
     while (status == IO_OK) {
         int n = ffnextlines(spans, lines_at_once);
@@ -194,6 +195,16 @@ int read_lines(long& count, Place place)
                 notice_countdown = 10 - (-notice_countdown - 1) % 11;
             }
             continue;
+        }
+        if (!long_line_tried) {
+            // The first line too long for the read-ahead may be a big file's only one.
+            long_line_tried = true;
+            if (LINE* lp = read_line_apart()) {
+                place(lp, lp);
+                ++count;
+                LONGOP(TRUE);
+                continue;
+            }
         }
         int nbytes;
         const char* text;

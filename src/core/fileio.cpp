@@ -263,13 +263,22 @@ std::size_t ffsize()
     return read_fd >= 0 ? read_size : 0;
 }
 
-bool ffread_apart_start(std::size_t* from, bool* crlf)
+bool ffread_apart_start(std::size_t* from, bool* known, bool* crlf)
 {
-    if (read_fd < 0 || fbusy != 1 || eofflag || read_failed || cryptflag || !line_end_known)
+    if (read_fd < 0 || fbusy != 1 || eofflag || read_failed || cryptflag)
         return false;
     *from = read_from - (read_len - read_pos);
+    *known = line_end_known;
     *crlf = fcrlf != FALSE;
     return true;
+}
+
+void ffline_end_seen(bool cr_before)
+{
+    if (!line_end_known) {
+        fcrlf = cr_before;
+        line_end_known = true;
+    }
 }
 
 bool ffpread(char* to, std::size_t n, std::size_t offset)

@@ -66,12 +66,13 @@ struct LineRoom
 [[nodiscard]] int FFPUTLINE(const char* buf, int nbuf);  // one line and its terminator
 
 // The file open for reading read in pieces, on several threads at once. ffread_apart_start says
-// where the bytes not yet handed out begin and whether line ends are CR LF, once the first line
-// end is known; false when the reading cannot be taken apart (the cipher is on, the end was
-// met, a read failed). ffpread reads exactly n bytes at offset without moving the reading (any
-// thread may call it while the file is open); false on an error or an end of file before them.
-// ffresume_at makes the reading go on at offset, the bytes read ahead dropped.
-[[nodiscard]] bool ffread_apart_start(std::size_t* from, bool* crlf);
+// where the bytes not yet handed out begin, whether the first line end has been seen (known) and
+// whether line ends are CR LF; false when the reading cannot be taken apart (the cipher is on,
+// the end was met, a read failed). ffpread reads exactly n bytes at offset without moving the
+// reading (any thread may call it while the file is open); false on an error or an end of file
+// before them. ffresume_at makes the reading go on at offset, the bytes read ahead dropped.
+[[nodiscard]] bool ffread_apart_start(std::size_t* from, bool* known, bool* crlf);
+void ffline_end_seen(bool cr_before);  // a line end read apart, as the reading would have seen it
 [[nodiscard]] bool ffpread(char* to, std::size_t n, std::size_t offset);
 [[nodiscard]] bool ffresume_at(std::size_t offset);
 

@@ -120,7 +120,7 @@ class LinePool
     static constexpr std::size_t populate_step = arena_size / 4;  // pages taken at once
     // The same for a Carving: of the several threads' last arenas each is left partly filled, and
     // a small step keeps what their unused pages cost small.
-    static constexpr std::size_t carving_step = arena_size / 16;
+    static constexpr std::size_t carving_step = arena_size / 32;
     static constexpr std::size_t size_classes = 8;  // carved sizes per doubling above exact_carved
     // One list per size up to exact_carved, then size_classes per doubling up to largest_carved.
     static constexpr std::size_t free_list_count =

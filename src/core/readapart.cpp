@@ -6,12 +6,20 @@
 // and leaves the reading where it stood.
 #include "readapart.hpp"
 
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -23,10 +31,11 @@
 namespace {
 
 constexpr std::size_t none = static_cast<std::size_t>(-1);
-constexpr std::size_t read_ahead = std::size_t{1} << 17;   // each piece's buffer
+constexpr std::size_t read_ahead = std::size_t{1} << 16;   // each piece's buffer
 constexpr std::size_t scan_window = std::size_t{1} << 16;  // bytes looked at at once for a cut
 constexpr std::size_t scan_most = std::size_t{1} << 20;    // how far a cut looks for a line end
 constexpr int most_threads = 8;
+constexpr std::size_t share_least = std::size_t{1} << 20;  // of a line read apart, for a thread
 constexpr std::size_t lines_at_once = 256;
 
 struct Piece
@@ -132,14 +141,10 @@ bool read_long_line(Piece& p, bool crlf, std::size_t at, std::size_t* after, cha
     return ffpread(lp->l_text, length, at);
 }
 
-// Reads the whole lines of [p.begin, p.end) into p.run; p.failed when that could not be done.
-void read_piece(Piece& p, bool crlf)
+// Reads the whole lines of [p.begin, p.end) into p.run with a read-ahead buffer of read_ahead
+// bytes; p.failed when that could not be done.
+void read_piece(Piece& p, bool crlf, char* buffer)
 {
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[read_ahead]);
-    if (buffer == nullptr) {
-        p.failed = true;
-        return;
-    }
     LineSpan spans[lines_at_once];
     std::size_t base = p.begin;  // offset of buffer[0] in the file
     std::size_t start = 0;       // the bytes not yet made lines are [start, have)
@@ -148,7 +153,7 @@ void read_piece(Piece& p, bool crlf)
         if (start < have) {
             std::size_t used = 0;
             std::size_t n =
-                cut_lines(buffer.get() + start, have - start, crlf, spans, lines_at_once, &used);
+                cut_lines(buffer + start, have - start, crlf, spans, lines_at_once, &used);
             if (n > 0) {
                 if (!make_lines(p, spans, n)) {
                     p.failed = true;
@@ -159,12 +164,12 @@ void read_piece(Piece& p, bool crlf)
             }
         }
         // No whole line left in what was read: the rest goes to the front, read on behind it.
-        std::memmove(buffer.get(), buffer.get() + start, have - start);
+        std::memmove(buffer, buffer + start, have - start);
         base += start;
         have -= start;
         start = 0;
         if (have == read_ahead) {
-            if (!read_long_line(p, crlf, base, &base, buffer.get())) {
+            if (!read_long_line(p, crlf, base, &base, buffer)) {
                 p.failed = true;
                 return;
             }
@@ -173,12 +178,122 @@ void read_piece(Piece& p, bool crlf)
         }
         // Nothing more to read while bytes without a line end are left: the file has changed.
         std::size_t want = std::min(read_ahead - have, p.end - base - have);
-        if (want == 0 || !ffpread(buffer.get() + have, want, base + have)) {
+        if (want == 0 || !ffpread(buffer + have, want, base + have)) {
             p.failed = true;
             return;
         }
         have += want;
     }
+}
+
+// Threads kept for reading apart: made when first needed, then kept waiting for the next share
+// of work (making a thread costs more than reading a megabyte). Never destroyed: they may still
+// wait when the program ends.
+class Helpers
+{
+   public:
+    using Work = std::function<void(std::size_t)>;
+    // Runs work(i) for every i below count, 0 on the calling thread and the others on helpers
+    // (those no helper could be had for after 0, on the calling thread too); returns when all
+    // are done.
+    void run(std::size_t count, const Work& work);
+
+   private:
+    void serve(std::size_t index);
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    const Work* work_ = nullptr;
+    std::size_t round_ = 0;    // counts the runs, so that a helper sees a new one
+    std::size_t count_ = 0;    // helpers 1 to count_ - 1 have a share of this run
+    std::size_t pending_ = 0;  // of those, the ones not yet done
+    std::size_t made_ = 0;     // helpers made, numbered 1 to made_
+};
+
+Helpers& helpers()
+{
+    static Helpers* const h = new Helpers;
+    return *h;
+}
+
+void Helpers::run(std::size_t count, const Work& work)
+{
+    std::unique_lock<std::mutex> hold(lock_);
+    if (made_ + 1 < count) {
+        // Signals stay the main thread's: a helper starts with all of them blocked.
+        sigset_t all;
+        sigset_t before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &before);
+        while (made_ + 1 < count) {
+            try {
+                std::thread(&Helpers::serve, this, made_ + 1).detach();
+            } catch (const std::system_error&) {
+                break;
+            }
+            ++made_;
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }
+    const std::size_t helped = std::min(count - 1, made_);
+    work_ = &work;
+    count_ = helped + 1;
+    pending_ = helped;
+    ++round_;
+    hold.unlock();
+    wake_.notify_all();
+    work(0);
+    for (std::size_t i = helped + 1; i < count; ++i) work(i);
+    hold.lock();
+    done_.wait(hold, [this] { return pending_ == 0; });
+    work_ = nullptr;
+}
+
+void Helpers::serve(std::size_t index)
+{
+    std::size_t seen = 0;
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+        wake_.wait(hold, [this, seen] { return round_ != seen; });
+        seen = round_;
+        if (index >= count_)
+            continue;
+        const Work* work = work_;
+        hold.unlock();
+        (*work)(index);
+        hold.lock();
+        if (--pending_ == 0)
+            done_.notify_one();
+    }
+}
+
+// Threads for count bytes read apart, each given at least share_least of them; 0 when reading
+// them apart is not worth it (too few bytes, one thread).
+std::size_t threads_for(std::size_t count, std::size_t share_least)
+{
+    if (count < std::max<std::size_t>(read_apart_least, 1))
+        return 0;
+    int threads =
+        read_apart_threads > 0 ? read_apart_threads : std::min(usable_processors(), most_threads);
+    std::size_t n = std::min(static_cast<std::size_t>(std::max(threads, 1)),
+                             count / std::max<std::size_t>(share_least, 1));
+    return n < 2 ? 0 : n;
+}
+
+// Takes the pages of [at, at + n) at once where the system can: far cheaper than a fault for
+// each page as a read fills them. Only a wish.
+void take_pages(char* at, std::size_t n)
+{
+#ifdef MADV_POPULATE_WRITE
+    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    auto first = reinterpret_cast<std::uintptr_t>(at) & ~(page - 1);
+    auto end = reinterpret_cast<std::uintptr_t>(at + n);
+    (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)at;
+    (void)n;
+#endif
 }
 
 void give_back(const LineRun& run)
@@ -196,18 +311,13 @@ void give_back(const LineRun& run)
 std::vector<LineRun> read_lines_apart()
 {
     std::size_t from = 0;
+    bool known = false;
     bool crlf = false;
-    if (!ffread_apart_start(&from, &crlf))
+    if (!ffread_apart_start(&from, &known, &crlf) || !known)
         return {};
     const std::size_t size = ffsize();
-    if (size <= from || size - from < std::max<std::size_t>(read_apart_least, 1))
-        return {};
-    int threads =
-        read_apart_threads > 0 ? read_apart_threads : std::min(usable_processors(), most_threads);
-    const std::size_t piece_least = std::max<std::size_t>(read_apart_least / 2, 1);
-    const std::size_t pieces =
-        std::min(static_cast<std::size_t>(std::max(threads, 1)), (size - from) / piece_least);
-    if (pieces < 2)
+    const std::size_t pieces = size > from ? threads_for(size - from, read_apart_least / 2) : 0;
+    if (pieces == 0)
         return {};
 
     std::unique_ptr<char[]> window(new (std::nothrow) char[scan_window]);
@@ -243,19 +353,14 @@ std::vector<LineRun> read_lines_apart()
         line_blocks_provide(p.carving, estimate / LinePool::arena_size + 1);
     }
 
-    std::vector<std::thread> helpers;
-    std::vector<Piece*> left;  // pieces no thread could be had for: read here after the first
-    helpers.reserve(pieces - 1);
-    for (std::size_t i = 1; i < pieces; ++i) {
-        try {
-            helpers.emplace_back(read_piece, std::ref(parts[i]), crlf);
-        } catch (const std::system_error&) {
-            left.push_back(&parts[i]);
-        }
-    }
-    read_piece(parts.front(), crlf);
-    for (Piece* p : left) read_piece(*p, crlf);
-    for (std::thread& helper : helpers) helper.join();
+    // Every thread's buffer taken here: a thread's first allocation would set up a heap of its
+    // own, which has the threads wait for each other in the kernel.
+    std::unique_ptr<char[]> buffers(new (std::nothrow) char[pieces * read_ahead]);
+    if (buffers == nullptr)
+        return {};
+    helpers().run(pieces, [&parts, crlf, &buffers](std::size_t i) {
+        read_piece(parts[i], crlf, buffers.get() + i * read_ahead);
+    });
 
     bool failed = false;
     for (Piece& p : parts) {
@@ -271,4 +376,72 @@ std::vector<LineRun> read_lines_apart()
         if (p.run.count > 0)
             runs.push_back(p.run);
     return runs;
+}
+
+LINE* read_line_apart()
+{
+    std::size_t from = 0;
+    bool known = false;
+    bool crlf = false;
+    if (!ffread_apart_start(&from, &known, &crlf))
+        return nullptr;
+    const std::size_t size = ffsize();
+    std::size_t threads = size > from ? threads_for(size - from, share_least) : 0;
+    if (threads == 0)
+        return nullptr;
+
+    // Its end: the first line end of the shares each thread looks through.
+    std::vector<std::size_t> ends(threads, none);
+    const std::size_t share = (size - from + threads - 1) / threads;
+    std::unique_ptr<char[]> windows(new (std::nothrow) char[threads * scan_window]);
+    if (windows == nullptr)
+        return nullptr;
+    helpers().run(threads, [&ends, &windows, from, share, size](std::size_t i) {
+        std::size_t begin = from + i * share;
+        if (begin < size)
+            ends[i] = line_end_after(begin, std::min(size, begin + share),
+                                     windows.get() + i * scan_window);
+    });
+    windows.reset();
+    auto found = std::find_if(ends.begin(), ends.end(), [](std::size_t e) { return e != none; });
+    if (found == ends.end())
+        return nullptr;  // the last line, without line end: read on as such
+    const std::size_t end = *found;
+    std::size_t length = end - 1 - from;
+    bool cr_before = false;
+    if (length > 0) {
+        char last;
+        if (!ffpread(&last, 1, end - 2))
+            return nullptr;
+        cr_before = last == '\r';
+    }
+    // When this is the file's first line end, it decides whether CR LF are line ends.
+    if (cr_before && (!known || crlf))
+        --length;
+    threads = threads_for(length, share_least);
+    if (threads == 0 || length <= static_cast<std::size_t>(FILE_BUFFER_SIZE) ||
+        length > static_cast<std::size_t>(INT_MAX))
+        return nullptr;
+
+    // Its text, read straight into its block a share for each thread.
+    auto* lp =
+        static_cast<LINE*>(line_block_allocate(line_block_bytes(static_cast<long long>(length))));
+    if (lp == nullptr)
+        return nullptr;
+    std::vector<char> read_whole(threads, 0);
+    const std::size_t part = (length + threads - 1) / threads;
+    helpers().run(threads, [&read_whole, lp, from, part, length](std::size_t i) {
+        std::size_t begin = std::min(length, i * part);
+        std::size_t n = std::min(part, length - begin);
+        take_pages(lp->l_text + begin, n);
+        read_whole[i] = ffpread(lp->l_text + begin, n, from + begin);
+    });
+    bool whole = std::all_of(read_whole.begin(), read_whole.end(), [](char ok) { return ok != 0; });
+    set_lsize(lp, static_cast<int>(length), static_cast<long long>(length));
+    if (!whole || !ffresume_at(end)) {
+        line_block_release(lp, line_block_bytes(static_cast<long long>(length)));
+        return nullptr;
+    }
+    ffline_end_seen(cr_before);
+    return lp;
 }

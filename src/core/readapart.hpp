@@ -32,3 +32,10 @@ inline int read_apart_threads = 0;
 // out, a read fails or comes short): the reading then goes on as if it was never tried, and
 // meets that failure itself.
 std::vector<LineRun> read_lines_apart();
+
+// The next line of the open file when it is longer than the bytes read ahead and long enough to
+// gain from it, read apart: its end found by threads each looking through a share of the rest of
+// the file, then its text read straight into its block, a share by each thread; the reading then
+// goes on after it. Null, with nothing read or changed, when it is not (or is the file's last
+// line, without line end), or on any failure.
+LINE* read_line_apart();

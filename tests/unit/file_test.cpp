@@ -133,6 +133,7 @@ void read_and_save_awkward_files(const ScratchDir& dir, bool apart)
         return bytes;
     };
     const std::string many_lf = short_lines("\n");
+    const std::string three_mb = patterned(3 << 20);
     const std::string many_crlf = short_lines("\r\n");
     struct Case
     {
@@ -168,6 +169,9 @@ void read_and_save_awkward_files(const ScratchDir& dir, bool apart)
         {"many short lines", many_lf, many_lf},
         {"many short CR LF lines", many_crlf, many_crlf},
         {"many short lines, the last without line end", many_lf + "end", many_lf + "end\n"},
+        {"a first line of 3 MB", three_mb + "\n" + many_lf, three_mb + "\n" + many_lf},
+        {"a first CR LF line of 3 MB", three_mb + "\r\n" + many_crlf,
+         three_mb + "\r\n" + many_crlf},
     };
     read_apart_least = apart ? 0 : std::size_t{1} << 40;
     read_apart_threads = 3;

@@ -188,6 +188,62 @@ TEST_F(ReadApart, WhatCannotBeReadApartIsLeftToTheReadingOn)
     }
 }
 
+// A line longer than the read-ahead is read apart straight into its block; as the file's first
+// line end it decides whether CR LF are line ends. The last line without line end and a line
+// too short to share among threads are left to the reading on.
+TEST_F(ReadApart, ALongLineIsReadApartIntoItsBlock)
+{
+    std::string big(3 << 20, 'b');
+    big[0] = '<';
+    big.back() = '>';
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool apart;
+        bool crlf;  // what the reading took line ends to be
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"LF", big + "\nnext\n", true, false, {big, "next"}},
+        {"CR LF", big + "\r\nnext\r\nlast\r\n", true, true, {big, "next", "last"}},
+        {"CR LF, its only line", big + "\r\n", true, true, {big}},
+        {"after an LF line, its CR is text",
+         "short\n" + big + "\r\n",
+         true,
+         false,
+         {"short", big + "\r"}},
+        {"the last line without line end", "" + big, false, false, {big}},
+        {"shorter than a share for each of two threads",
+         big.substr(0, 1 << 20) + "\nnext\n",
+         false,
+         false,
+         {big.substr(0, 1 << 20), "next"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = dir / "file";
+        write_bytes(file, c.bytes);
+        ASSERT_EQ(FFROPEN(file.c_str()), IO_OK);
+        Lines lines;
+        const char* text;
+        int nbytes;
+        if (c.bytes.compare(0, 6, "short\n") == 0 && ffnextline(&text, &nbytes) == IO_OK)
+            lines.emplace_back(text, nbytes);
+        LINE* lp = read_line_apart();
+        EXPECT_EQ(lp != nullptr, c.apart);
+        if (lp != nullptr) {
+            EXPECT_EQ(lcapacity(lp), lround4(llength(lp)));
+            lines.push_back(text_of(lp));
+            line_block_release(lp, line_block_bytes(lcapacity(lp)));
+        }
+        while (ffnextline(&text, &nbytes) == IO_OK) lines.emplace_back(text, nbytes);
+        EXPECT_EQ(fcrlf != FALSE, c.crlf);
+        EXPECT_EQ(FFCLOSE(), IO_OK);
+        EXPECT_TRUE(lines == c.expected);
+    }
+}
+
 TEST_F(ReadApart, ASmallFileIsNotReadApart)
 {
     read_apart_least = std::size_t{8} << 20;

@@ -1,9 +1,10 @@
 // Reading apart. The main thread finds where the pieces are cut (the line end nearest each
-// equal share of the bytes) and reads the first piece itself; each other piece has a thread that
-// reads it with pread into a read-ahead of its own, cuts it into lines and carves their blocks
-// from arenas of its own. Only when every piece has been read whole are the lines handed back:
-// anything short (memory, a read error, a file changed under the reading) gives all of them back
-// and leaves the reading where it stood.
+// equal share of the bytes) and reads the first piece itself; each other piece goes to a helper
+// thread that reads it with pread into a read-ahead of its own, cuts it into lines and carves
+// their blocks from arenas of its own. Only when every piece has been read whole are the lines
+// handed back: anything short (memory, a read error, a file changed under the reading) gives all
+// of them back and leaves the reading where it stood. A single long line is read the same way in
+// two steps: its end looked for in shares of the rest of the file, then its text in shares.
 #include "readapart.hpp"
 
 #include <pthread.h>
@@ -268,16 +269,16 @@ void Helpers::serve(std::size_t index)
     }
 }
 
-// Threads for count bytes read apart, each given at least share_least of them; 0 when reading
+// Threads for count bytes read apart, each given at least least_each of them; 0 when reading
 // them apart is not worth it (too few bytes, one thread).
-std::size_t threads_for(std::size_t count, std::size_t share_least)
+std::size_t threads_for(std::size_t count, std::size_t least_each)
 {
     if (count < std::max<std::size_t>(read_apart_least, 1))
         return 0;
     int threads =
         read_apart_threads > 0 ? read_apart_threads : std::min(usable_processors(), most_threads);
     std::size_t n = std::min(static_cast<std::size_t>(std::max(threads, 1)),
-                             count / std::max<std::size_t>(share_least, 1));
+                             count / std::max<std::size_t>(least_each, 1));
     return n < 2 ? 0 : n;
 }
 

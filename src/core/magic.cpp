@@ -296,6 +296,57 @@ const MC* first_reader(const MC* mc)
     }
 }
 
+// An element that reads one character, with no closure.
+inline bool reads_one(int type)
+{
+    return type >= LITCHAR && type <= NCCL;
+}
+
+// How a run of ascii_run ended.
+enum class Run
+{
+    failed,  // an element failed, or the work allowed ran out
+    done,    // the element after the last one matched reads no single character
+    left,    // the character for mc is to be read in full (none of one byte, a mark after it)
+};
+
+// In a UTF-8 locale, forward: the one-character elements from mc on, matched against the ASCII
+// characters of lp with no mark after them, the commonest reading, the position kept in
+// registers. The work of mc was counted; that of each later element is counted here as the
+// list's loop counts it. On done, mc is the last element matched; on left, the one to read.
+inline Run ascii_run(const MC*& mc, const LINE* lp, int& off)
+{
+    if (lp == mx.header)
+        return Run::left;
+    const auto* text = reinterpret_cast<const unsigned char*>(lp->l_text);
+    const int used = llength(lp);
+    const int from = off;
+    int at = off;
+    Run end = Run::left;
+    for (;;) {
+        if (at == used)
+            break;
+        const unsigned b = text[at];
+        if (b >= 0x80 || (at + 1 < used && text[at + 1] >= 0xCC))
+            break;
+        if (!element_matches(static_cast<int>(b), mc))
+            return Run::failed;
+        ++at;
+        if (!reads_one(mc[1].mc_type)) {
+            end = Run::done;
+            break;
+        }
+        ++mc;
+        if (++mx.steps > mx.budget) {
+            mx.exhausted = true;
+            return Run::failed;
+        }
+    }
+    matchlen += at - from;
+    off = at;
+    return end;
+}
+
 // Matches the element list from (lp, off); on success (lp, off) is where the match ended.
 bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
 {
@@ -458,6 +509,13 @@ bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
                     return fail();
                 break;
             default: {
+                if (utf8::active && dir == FORWARD) {
+                    const Run run = ascii_run(mc, lp, off);
+                    if (run == Run::failed)
+                        return fail();
+                    if (run == Run::done)
+                        break;
+                }
                 LINE* was_line = lp;
                 int was_off = off;
                 int c = step(lp, off, dir);

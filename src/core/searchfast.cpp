@@ -208,11 +208,17 @@ void fill_finder(PlainFinder& f, const unsigned char* pat, std::size_t len, cons
         f.pick0[k] = splat(k == 0 ? pat[f.at[0]] : partner_or_self(pat[f.at[0]]));
         f.pick1[k] = splat(k == 0 ? pat[f.at[1]] : partner_or_self(pat[f.at[1]]));
     }
-    std::memset(f.carries, 0, sizeof(f.carries));
-    for (std::size_t j = 0; j + 1 < len; ++j)
-        for (int c = 0; c < 256; ++c)
-            if (ct.fold[c] == ct.fold[pat[j]])
-                f.carries[c] = true;
+    // The neighbours least often met, for the scan with marks.
+    std::size_t pair = 0;
+    for (std::size_t j = 1; j + 1 < len; ++j)
+        if (cost(j) + cost(j + 1) < cost(pair) + cost(pair + 1))
+            pair = j;
+    const std::size_t after = len > 1 ? pair + 1 : pair;
+    f.pair_at = static_cast<int>(pair);
+    for (int k = 0; k < 2; ++k) {
+        f.pair0[k] = splat(k == 0 ? pat[pair] : partner_or_self(pat[pair]));
+        f.pair1[k] = splat(k == 0 ? pat[after] : partner_or_self(pat[after]));
+    }
 }
 
 }  // namespace
@@ -260,88 +266,96 @@ bool plain_in_line(const PlainFinder& f, const LINE* lp)
 
 namespace {
 
-// Whether a byte that may begin a combining mark (0xCC or above) follows a character of the
-// pattern but its last, at from or after it.
-bool mark_after_pattern_char(const PlainFinder& f, const unsigned char* text, int from, int len)
+// Whether the pattern's characters stand around its character at pair_at, found at p: each
+// one right after the one before, or after a run of bytes above ASCII that begins with a byte
+// that may begin a mark. The runs hold nothing the ASCII pattern has, so the walk is one way.
+bool marked_at(const PlainFinder& f, const unsigned char* text, int len, int p)
 {
-    for (int i = from > 1 ? from : 1; i < len; ++i)
-        if (text[i] >= 0xCC && f.carries[text[i - 1]])
-            return true;
-    return false;
-}
-
-// The pattern with any bytes above ASCII allowed between its characters.
-bool found_with_marks(const PlainFinder& f, const unsigned char* text, int len)
-{
-    for (int start = 0; start < len; ++start) {
-        if (f.fold[text[start]] != f.fold[f.pat[0]])
-            continue;
-        int at = start + 1;
-        int j = 1;
-        for (; j < f.len; ++j, ++at) {
+    int at = p;
+    for (int j = f.pair_at + 1; j < f.len; ++j) {
+        ++at;
+        if (at < len && text[at] >= 0xCC)
             while (at < len && text[at] >= 0x80) ++at;
-            if (at == len || f.fold[text[at]] != f.fold[f.pat[j]])
-                break;
-        }
-        if (j == f.len)
-            return true;
+        if (at >= len || f.fold[text[at]] != f.fold[f.pat[j]])
+            return false;
     }
+    at = p;
+    for (int j = f.pair_at - 1; j >= 0; --j) {
+        --at;
+        if (at >= 0 && text[at] >= 0x80) {
+            while (at >= 0 && text[at] >= 0x80) --at;
+            if (at < 0 || text[at + 1] < 0xCC)
+                return false;
+        }
+        if (at < 0 || f.fold[text[at]] != f.fold[f.pat[j]])
+            return false;
+    }
+    return true;
+}
+
+// The starts among sixteen, from the bytes at pair_at (a) and after it (b) of each, whose
+// character at pair_at is followed by the next one or by a byte above ASCII. The compares give
+// all ones or zero and a lane's bit is its top one, so b itself stands for "above ASCII".
+inline unsigned marked_candidates_of(const PlainFinder& f, const Bytes& a, const Bytes& b)
+{
+    const Lanes first = (a == f.pair0[0]) | (a == f.pair0[1]);
+    const Lanes second = (Lanes)b | (b == f.pair1[0]) | (b == f.pair1[1]);
+    return lane_bits(first & second);
+}
+
+// Whether one of the candidate starts (bits) from base holds the pattern with marks. Out of
+// line: the scan's loop stays in registers.
+[[gnu::noinline]] bool marked_among(
+    const PlainFinder& f, const unsigned char* text, int len, int base, unsigned bits)
+{
+    for (; bits != 0; bits &= bits - 1)
+        if (marked_at(f, text, len, base + std::countr_zero(bits) + f.pair_at))
+            return true;
     return false;
 }
 
-}  // namespace
-
-namespace {
-
-// in_line_marked for the line's text.
+// in_line_marked for the line's text; as quick as the plain scan where nothing is found, which
+// most lines are.
 bool marked_in_text(const PlainFinder& f, const unsigned char* text, int len)
 {
     const int last_start = len - f.len;
-    if (std::endian::native == std::endian::little && f.len > 1 && last_start >= 15) {
-        // One pass for the candidates of each block of starts and for what a match with marks
-        // needs: both chosen characters somewhere (each lies where the candidates' compares
-        // look at), and a byte that may begin a mark.
-        const Bytes lowest = splat(0xCB);
-        Lanes seen_marks = {};
-        Lanes seen_first = {};
-        Lanes seen_second = {};
-        for (int i = 0; i <= last_start; i += 16) {
-            const int base = i <= last_start - 15 ? i : last_start - 15;
-            const Bytes a = load(text + base + f.at[0]);
-            const Bytes b = load(text + base + f.at[1]);
-            const auto first = (a == f.pick0[0]) | (a == f.pick0[1]);
-            const auto second = (b == f.pick1[0]) | (b == f.pick1[1]);
-            seen_first |= first;
-            seen_second |= second;
-            seen_marks |= load(text + base + 1) > lowest;
-            for (unsigned bits = lane_bits(first & second) & (0xFFFFu << (i - base)); bits != 0;
-                 bits &= bits - 1)
-                if (matches_at(f, text + base + std::countr_zero(bits)))
-                    return true;
+    if (last_start < 0)
+        return false;
+    const unsigned char* const at_pair = text + f.pair_at;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (last_start < 16 && same_page(at_pair, 16)) {
+            // One block, the lanes past the last start cleared.
+            const unsigned bits =
+                marked_candidates_of(f, load_over(at_pair), load_over(at_pair + 1)) &
+                low_lanes(last_start + 1);
+            return bits != 0 && marked_among(f, text, len, 0, bits);
         }
-        if (lane_bits(seen_first) == 0 || lane_bits(seen_second) == 0)
-            return false;
-        // The bytes after the last start's next one were not in a block.
-        bool marks = lane_bits(seen_marks) != 0;
-        for (int p = last_start + 2; p < len && !marks; ++p) marks = text[p] >= 0xCC;
-        return marks && mark_after_pattern_char(f, text, 1, len) && found_with_marks(f, text, len);
+        if (last_start >= 15) {
+            int i = 0;
+            for (; i + 15 <= last_start; i += 16)
+                if (const unsigned bits =
+                        marked_candidates_of(f, load(at_pair + i), load(at_pair + i + 1));
+                    bits != 0 && marked_among(f, text, len, i, bits))
+                    return true;
+            if (i > last_start)
+                return false;
+            // The last starts: a block that ends at the last one, without those done.
+            const int base = last_start - 15;
+            const unsigned bits =
+                marked_candidates_of(f, load(at_pair + base), load(at_pair + base + 1)) &
+                (0xFFFFu << (i - base));
+            return bits != 0 && marked_among(f, text, len, base, bits);
+        }
     }
-    if (find_in_line(f, text, 0, len) >= 0)
-        return true;
-    return f.len > 1 && mark_after_pattern_char(f, text, 1, len) && found_with_marks(f, text, len);
-}
-
-// The same answer, a line of up to seventeen bytes looked at in one block: most lines hold no
-// byte that may begin a mark.
-inline bool marked_quick(const PlainFinder& f, const unsigned char* text, int len)
-{
-    if (len > 17 || !one_block(f, text, len) || !same_page(text, 16))
-        return marked_in_text(f, text, len);
-    for (unsigned bits = block_candidates(f, text, len - f.len + 1); bits != 0; bits &= bits - 1)
-        if (matches_at(f, text + std::countr_zero(bits)))
+    const unsigned char first = f.fold[f.pat[f.pair_at]];
+    const unsigned char second = f.fold[f.pat[f.pair_at + 1]];
+    for (int i = 0; i <= last_start; ++i) {
+        const unsigned char next = at_pair[i + 1];
+        if (f.fold[at_pair[i]] == first && (next >= 0x80 || f.fold[next] == second) &&
+            marked_at(f, text, len, i + f.pair_at))
             return true;
-    const unsigned marks = lane_bits(load_over(text + 1) > splat(0xCB)) & low_lanes(len - 1);
-    return marks != 0 && marked_in_text(f, text, len);
+    }
+    return false;
 }
 
 inline const unsigned char* text_of(const LINE* lp)
@@ -363,12 +377,12 @@ int last_match(const PlainFinder& f, const unsigned char* text, int len, int las
 
 bool may_hold_marked(const PlainFinder& f, const unsigned char* text, int len)
 {
-    return f.len > 1 ? marked_quick(f, text, len) : first_in_line(f, text, len) >= 0;
+    return f.len > 1 ? marked_in_text(f, text, len) : first_in_line(f, text, len) >= 0;
 }
 
 bool in_line_marked(const PlainFinder& f, const LINE* lp)
 {
-    return marked_in_text(f, text_of(lp), llength(lp));
+    return may_hold_marked(f, text_of(lp), llength(lp));
 }
 
 LINE* line_holding(
@@ -378,7 +392,7 @@ LINE* line_holding(
     for (; lp != header; lp = dir == 0 ? lforw(lp) : lback(lp)) {
         const unsigned char* text = text_of(lp);
         const int len = llength(lp);
-        if (marks && f.len > 1 ? marked_quick(f, text, len) : first_in_line(f, text, len) >= 0)
+        if (marks && f.len > 1 ? marked_in_text(f, text, len) : first_in_line(f, text, len) >= 0)
             return lp;
         ++passed;
         if ((++lines & 0xFFF) == 0)

@@ -23,7 +23,12 @@ struct PlainFinder
     unsigned char first[2];  // the characters a match can start with
     Bytes pick0[2];          // the two forms of the character at at[0], in all sixteen lanes
     Bytes pick1[2];          // and of the one at at[1]
-    bool carries[256];  // bytes of a character of the pattern but its last (see in_line_marked)
+    // The scan that allows for combining marks (see in_line_marked) looks at two neighbouring
+    // characters, those at pair_at and pair_at + 1: a mark can only stand right after the
+    // first, where its first byte is above ASCII.
+    int pair_at;
+    Bytes pair0[2];  // the two forms of the character at pair_at
+    Bytes pair1[2];  // and of the one after it
 };
 
 // Off only in the checks that compare the quick scans with the character-by-character ones.
@@ -45,7 +50,9 @@ LINE* line_holding(
 
 // In a UTF-8 locale a character is read with the combining marks after it, so an ASCII
 // pattern may match where marks stand between its characters. Whether the line may hold such a
-// match: true for every line that holds one (and for a few more).
+// match: its characters in order, each right after the one before or after a run of bytes above
+// ASCII that begins with one that may begin a mark (0xCC or above). True for every line that
+// holds a match (and for a few more). The pattern is of ASCII characters.
 bool in_line_marked(const PlainFinder& f, const LINE* lp);
 
 // The tests of one line's text (len bytes from text) that the scans over lines make; they may

@@ -28,6 +28,7 @@ struct MatchContext
     long steps;        // work done so far
     long budget;       // work allowed so far
     bool exhausted;    // the budget ran out: give up
+    bool short_runs;   // in a UTF-8 locale, one-character elements are read by short_run
     const MC* list;    // the element list being matched
     bool accept[256];  // characters that can begin a match (with a first reader)
     int accept_count;  // bytes accepted; when at most two, a skip looks for them as lanes
@@ -302,19 +303,20 @@ inline bool reads_one(int type)
     return type >= LITCHAR && type <= NCCL;
 }
 
-// How a run of ascii_run ended.
+// How a run of short_run ended.
 enum class Run
 {
     failed,  // an element failed, or the work allowed ran out
     done,    // the element after the last one matched reads no single character
-    left,    // the character for mc is to be read in full (none of one byte, a mark after it)
+    left,    // the character for mc is to be read in full: a longer one, a mark after it
 };
 
-// In a UTF-8 locale, forward: the one-character elements from mc on, matched against the ASCII
-// characters of lp with no mark after them, the commonest reading, the position kept in
-// registers. The work of mc was counted; that of each later element is counted here as the
-// list's loop counts it. On done, mc is the last element matched; on left, the one to read.
-inline Run ascii_run(const MC*& mc, const LINE* lp, int& off)
+// In a UTF-8 locale, forward: the one-character elements from mc on, matched against the
+// characters of one and two bytes of lp with no mark after them (the commonest reading, that
+// of step's quick cases), the position kept in registers. The work of mc was counted; that of
+// each later element is counted here as the list's loop counts it. On done, mc is the last
+// element matched; on left, the one to read in full.
+inline Run short_run(const MC*& mc, const LINE* lp, int& off)
 {
     if (lp == mx.header)
         return Run::left;
@@ -323,15 +325,25 @@ inline Run ascii_run(const MC*& mc, const LINE* lp, int& off)
     const int from = off;
     int at = off;
     Run end = Run::left;
-    for (;;) {
-        if (at == used)
-            break;
+    while (at < used) {
+        // A mark begins with 0xCC or above.
         const unsigned b = text[at];
-        if (b >= 0x80 || (at + 1 < used && text[at + 1] >= 0xCC))
+        int c;
+        int size;
+        if (b < 0x80) {
+            c = static_cast<int>(b);
+            size = 1;
+        } else if (b >= 0xC2 && b <= 0xDF && at + 1 < used && (text[at + 1] & 0xC0) == 0x80) {
+            c = static_cast<int>((b & 0x1F) << 6 | (text[at + 1] & 0x3F));
+            size = 2;
+        } else {
             break;
-        if (!element_matches(static_cast<int>(b), mc))
+        }
+        if (at + size < used && text[at + size] >= 0xCC)
+            break;
+        if (!element_matches(c, mc))
             return Run::failed;
-        ++at;
+        at += size;
         if (!reads_one(mc[1].mc_type)) {
             end = Run::done;
             break;
@@ -509,8 +521,8 @@ bool match_list(const MC* mc, int dir, LINE*& lp, int& off)
                     return fail();
                 break;
             default: {
-                if (utf8::active && dir == FORWARD) {
-                    const Run run = ascii_run(mc, lp, off);
+                if (mx.short_runs && dir == FORWARD) {
+                    const Run run = short_run(mc, lp, off);
                     if (run == Run::failed)
                         return fail();
                     if (run == Run::done)
@@ -536,6 +548,7 @@ void start_context(const MC* list)
     mx.steps = 0;
     mx.budget = mc_step_base;
     mx.exhausted = false;
+    mx.short_runs = utf8::active && quick_scans;
     mx.list = list;
     for (FailedRange& range : failed_after) range.line = nullptr;
     for (KnownRun& run : runs_of) run.line = nullptr;

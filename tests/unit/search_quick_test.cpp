@@ -417,4 +417,210 @@ TEST(SearchQuickMarks, MarkedCharactersStillMatchTheNeededText)
     std::setlocale(LC_ALL, "C");
 }
 
+// The check with marks against a walk from every start of the line: the pattern's characters
+// with marks (one, two, a lone first byte of one) or other bytes above ASCII (a letter, a stray
+// later byte, an invalid byte) right before, between and after them, of either case, on lines
+// that end at a block edge and at the end of readable memory. Every placement of the pair of
+// characters the check looks for is taken: before it, in it and after it.
+TEST(SearchQuickMarks, MarkedCheckAgreesWithAWalkFromEveryStart)
+{
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    start_editor();
+    ASSERT_TRUE(utf8::active);
+    const long page = sysconf(_SC_PAGESIZE);
+    ASSERT_GT(page, 0);
+    void* mapped = mmap(nullptr, static_cast<std::size_t>(2 * page), PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* memory = static_cast<unsigned char*>(mapped);
+    ASSERT_EQ(mprotect(memory + page, static_cast<std::size_t>(page), PROT_NONE), 0);
+
+    // The reference: from each start, each next character of the pattern right after the one
+    // before or after a run of bytes above ASCII whose first may begin a mark.
+    auto walk_finds = [](const std::string& text, const char* pattern, const unsigned char* fold) {
+        const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+        const auto* p = reinterpret_cast<const unsigned char*>(pattern);
+        const int len = static_cast<int>(text.size());
+        const int plen = static_cast<int>(std::strlen(pattern));
+        for (int start = 0; start < len; ++start) {
+            int at = start;
+            int j = 0;
+            for (; j < plen; ++j, ++at) {
+                if (j > 0 && at < len && t[at] >= 0xCC)
+                    while (at < len && t[at] >= 0x80) ++at;
+                if (at >= len || fold[t[at]] != fold[p[j]])
+                    break;
+            }
+            if (j == plen)
+                return true;
+        }
+        return false;
+    };
+
+    const char* const gaps[] = {
+        "",     "",     "",     "\xCC\x81",     "\xCC\x81\xCD\xAF", "\xC3\xA9",
+        "\xCC", "\x81", "\xFF", "\xE2\x83\x90", "\xE6\x97\xA5"};
+    const char* const fillers[] = {"a", "b", "q", " ", "\xC3\xA9", "\xCC\x81", "\xFF", "\x81"};
+    // The pairs the check looks for lie at the start, in the middle and at the end of these.
+    const char* const patterns[] = {"dl", "dle", "ndle", "needle", "xyzq", "aqzb", "zzqa"};
+    std::mt19937 random(2024);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    int marked = 0;
+    for (int round = 0; round < 6000; ++round) {
+        const char* pattern = patterns[pick(std::size(patterns))];
+        const bool exact = pick(2) == 0;
+        std::string middle;
+        for (const char* c = pattern; *c != '\0'; ++c) {
+            if (c != pattern || pick(4) == 0)
+                middle += gaps[pick(std::size(gaps))];
+            middle += pick(4) == 0 ? static_cast<char>(*c ^ 0x20) : *c;
+        }
+        if (pick(4) == 0)
+            middle += gaps[pick(std::size(gaps))];
+        // Filler before and after; now and then the line ends right at a block edge.
+        std::size_t length = pick(44);
+        if (pick(3) == 0)
+            length = 15 + pick(3) + 16 * pick(2);
+        std::string text;
+        const std::size_t before = pick(length + 1);
+        while (text.size() < before) text += fillers[pick(std::size(fillers))];
+        if (pick(5) != 0)
+            text += middle;
+        while (text.size() < length) text += fillers[pick(std::size(fillers))];
+
+        curbp->b_mode = exact ? MODE_EXACT : 0;
+        search_detail::CaseTables ct;
+        search_detail::make_case_tables(ct);
+        search_detail::PlainFinder f;
+        ASSERT_TRUE(search_detail::plain_finder_setup(
+            f, reinterpret_cast<const unsigned char*>(pattern), ct));
+        const bool expected = walk_finds(text, pattern, ct.fold);
+        marked += expected && text.find(pattern) == std::string::npos;
+        SCOPED_TRACE("round " + std::to_string(round) + " " + pattern + " in \"" + text + "\"" +
+                     (exact ? " exact" : " folded"));
+        // The text where readable memory ends, and as a line of the buffer.
+        unsigned char* at = memory + page - static_cast<long>(text.size());
+        std::memcpy(at, text.data(), text.size());
+        EXPECT_EQ(search_detail::may_hold_marked(f, at, static_cast<int>(text.size())), expected);
+        set_text({text});
+        EXPECT_EQ(search_detail::in_line_marked(f, nth_line(0)), expected);
+    }
+    // Many of the lines hold the pattern only with marks between its characters.
+    EXPECT_GT(marked, 500);
+    munmap(mapped, static_cast<std::size_t>(2 * page));
+    std::setlocale(LC_ALL, "C");
+}
+
+// Whole scans over such lines, the needed text of a magic pattern with marks around and inside
+// it: the quick scans (lines passed over, the reading of short characters in a run) find what
+// the full ones find, either way, from anywhere.
+TEST(SearchQuickMarks, ScansWithMarksAroundTheNeededTextAgree)
+{
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    start_editor();
+    ASSERT_TRUE(utf8::active);
+    // Mostly gaps a match may have (none, marks), now and then one that stops it.
+    const char* const gaps[] = {
+        "",         "",         "",         "",     "\xCC\x81", "\xCC\x81\xCD\xAF",
+        "\xCC\x81", "\xCD\xAF", "\xC3\xA9", "\xCC", "\x81",     "\xFF"};
+    const char* const fillers[] = {"a",        "q",        "4",    " ",
+                                   "\xC3\xA9", "\xCC\x81", "\xFF", "\xE6\x97\xA5"};
+    const char* const needed[] = {"dle", "ndle", "aqzb"};
+    const char* const heads[] = {"", "", "q*", "[a-z]", ".", "\\(a\\)?"};
+    const char* const tails[] = {"", "", "[0-9]*", "[0-9]*", "4", "$", ".", "a+"};
+    std::mt19937 random(77);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    int found = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const char* text_of_need = needed[pick(std::size(needed))];
+        const bool exact = pick(2) == 0;
+        std::vector<std::string> lines(1 + pick(4));
+        for (std::string& line : lines) {
+            const std::size_t length = pick(3) == 0 ? 15 + pick(3) + 16 * pick(2) : pick(40);
+            const std::size_t before = pick(length + 1);
+            while (line.size() < before) line += fillers[pick(std::size(fillers))];
+            if (pick(4) != 0) {
+                for (const char* c = text_of_need; *c != '\0'; ++c) {
+                    if (c != text_of_need || pick(4) == 0)
+                        line += gaps[pick(std::size(gaps))];
+                    line += !exact && pick(4) == 0 ? static_cast<char>(*c ^ 0x20) : *c;
+                }
+                line += gaps[pick(std::size(gaps))];
+            }
+            while (line.size() < length) line += fillers[pick(std::size(fillers))];
+        }
+        const std::string pattern = std::string(heads[pick(std::size(heads))]) + text_of_need +
+                                    tails[pick(std::size(tails))];
+        const int dir = pick(2) == 0 ? FORWARD : REVERSE;
+        set_text(lines);
+        curbp->b_mode = MODE_MAGIC | (exact ? MODE_EXACT : 0);
+        SETSEARCH(pattern.c_str());
+        // From the near end of the buffer half of the time, else from anywhere.
+        int start_line = static_cast<int>(pick(lines.size() + 1));
+        if (pick(2) == 0)
+            start_line = dir == FORWARD ? 0 : static_cast<int>(lines.size());
+        LINE* startp =
+            start_line == static_cast<int>(lines.size()) ? curbp->b_linep : nth_line(start_line);
+        int starto = startp == curbp->b_linep || pick(2) == 0
+                         ? 0
+                         : static_cast<int>(pick(llength(startp) + 1));
+        if (starto > 0 && starto < llength(startp))
+            starto = utf8::start(startp->l_text, llength(startp), starto);
+
+        const Outcome full = run_hunt(false, dir, startp, starto);
+        const Outcome quick = run_hunt(true, dir, startp, starto);
+        std::string text;
+        for (const std::string& line : lines) text += line + "|";
+        SCOPED_TRACE("round " + std::to_string(round) + " pattern \"" + pattern + "\" text \"" +
+                     text + "\"" + (exact ? " exact" : " folded") +
+                     (dir == FORWARD ? " forward" : " backward"));
+        ASSERT_EQ(quick.status, full.status);
+        if (full.status != TRUE)
+            continue;
+        ++found;
+        expect_same_match(quick, full);
+    }
+    // Enough of the rounds end in a match for the comparison to mean something.
+    EXPECT_GT(found, 300);
+    std::setlocale(LC_ALL, "C");
+}
+
+// The reading of short characters in a run counts the matcher's work as the full reading does:
+// with every budget of work, a match from each start is found or given up alike both ways.
+TEST(SearchQuickMarks, ShortRunsCountTheWorkAsTheFullReading)
+{
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    start_editor();
+    ASSERT_TRUE(utf8::active);
+    const long saved_base = mc_step_base;
+    set_text({"x na\xC3\xAFve42 NA\xC3\x8FVE7 nai\xCC\x88ve9 n\xC3\xA9\xC3\xA9ve"});
+    LINE* line = nth_line(0);
+    int found = 0;
+    for (const char* pattern : {"na.ve[0-9]+", "n..ve", "\\(.\\)a.v", "a\xC3\xAFve4"}) {
+        curbp->b_mode = MODE_MAGIC;
+        SETSEARCH(pattern);
+        ASSERT_EQ(MCSTR(), TRUE);
+        for (long budget = 1; budget <= 40; ++budget)
+            for (int start = 0; start < llength(line);
+                 start = utf8::next(line->l_text, llength(line), start)) {
+                mc_step_base = budget;
+                int results[2];
+                for (int quick = 0; quick < 2; ++quick) {
+                    search_detail::quick_scans = quick == 1;
+                    LINE* lp = line;
+                    int off = start;
+                    results[quick] = AMATCH(mcpat, FORWARD, &lp, &off);
+                }
+                search_detail::quick_scans = true;
+                SCOPED_TRACE(std::string(pattern) + " from " + std::to_string(start) + " budget " +
+                             std::to_string(budget));
+                EXPECT_EQ(results[1], results[0]);
+                found += results[0] == TRUE;
+            }
+    }
+    mc_step_base = saved_base;
+    EXPECT_GT(found, 50);
+    std::setlocale(LC_ALL, "C");
+}
+
 }  // namespace

@@ -299,7 +299,7 @@ bool marked_at(const PlainFinder& f, const unsigned char* text, int len, int p)
 inline unsigned marked_candidates_of(const PlainFinder& f, const Bytes& a, const Bytes& b)
 {
     const Lanes first = (a == f.pair0[0]) | (a == f.pair0[1]);
-    const Lanes second = (Lanes)b | (b == f.pair1[0]) | (b == f.pair1[1]);
+    const Lanes second = std::bit_cast<Lanes>(b) | (b == f.pair1[0]) | (b == f.pair1[1]);
     return lane_bits(first & second);
 }
 

@@ -24,8 +24,8 @@ struct PlainFinder
     Bytes pick0[2];          // the two forms of the character at at[0], in all sixteen lanes
     Bytes pick1[2];          // and of the one at at[1]
     // The scan that allows for combining marks (see in_line_marked) looks at two neighbouring
-    // characters, those at pair_at and pair_at + 1: a mark can only stand right after the
-    // first, where its first byte is above ASCII.
+    // characters, those at pair_at and pair_at + 1: in a match the first is followed by the
+    // second or by a mark, whose bytes are above ASCII.
     int pair_at;
     Bytes pair0[2];  // the two forms of the character at pair_at
     Bytes pair1[2];  // and of the one after it

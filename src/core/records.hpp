@@ -141,8 +141,8 @@ struct LINE
 constexpr std::uint32_t LINE_ROOM = 0x80000000u;
 static_assert(sizeof(LINE) == 12 && alignof(LINE) == 4, "a line's header is three 32-bit words");
 
-// One row of a virtual or physical screen: t_mcol cells, v_text[col] the first byte of cell col
-// (cells.hpp says how a UTF-8 locale keeps whole characters in them).
+// One row of a virtual or physical screen: its screen's s_ncol cells, v_text[col] the first byte
+// of cell col (cells.hpp says how a UTF-8 locale keeps whole characters in them).
 struct VIDEO
 {
     int v_flag;     // VID_ bits

@@ -20,19 +20,22 @@ int tab_width()
     return tabsize > 0 ? tabsize : 1;
 }
 
-VIDEO* new_row(int flag)
+// A row of cols cells, blank. A row is only ever used with the size of the screen it was made
+// for (a new size makes new rows), so it holds just those cells: start-up fills a few kilobytes,
+// not rows of the widest screen possible.
+VIDEO* new_row(int flag, int cols)
 {
     // In a UTF-8 locale the cells' characters follow the row's first bytes.
-    auto cols = static_cast<std::size_t>(term.t_mcol);
-    std::size_t slots = utf8::active ? cols * CELL_BYTES : 0;
-    auto* vp = static_cast<VIDEO*>(std::malloc(sizeof(VIDEO) + cols + slots));
+    auto width = static_cast<std::size_t>(cols);
+    std::size_t slots = utf8::active ? width * CELL_BYTES : 0;
+    auto* vp = static_cast<VIDEO*>(std::malloc(sizeof(VIDEO) + width + slots));
     if (vp == nullptr)
         return nullptr;
     vp->v_cells = nullptr;
     if (utf8::active) {
-        vp->v_cells = vp->v_text + cols;
+        vp->v_cells = vp->v_text + width;
         std::memset(vp->v_cells, 0, slots);
-        for (std::size_t col = 0; col < cols; ++col) vp->v_cells[col * CELL_BYTES] = ' ';
+        for (std::size_t col = 0; col < width; ++col) vp->v_cells[col * CELL_BYTES] = ' ';
     }
     vp->v_flag = flag;
     vp->v_fcolor = gfcolor;
@@ -41,7 +44,7 @@ VIDEO* new_row(int flag)
     vp->v_rbcolor = 0;
     vp->v_left = 999;
     vp->v_right = 0;
-    std::memset(vp->v_text, ' ', static_cast<std::size_t>(term.t_mcol));
+    std::memset(vp->v_text, ' ', width);
     return vp;
 }
 
@@ -53,15 +56,16 @@ void free_rows(VIDEO** rows, int count)
     std::free(rows);
 }
 
-// A row array of t_mrow rows; null (with nothing left allocated) when memory runs out.
+// A row array of t_mrow slots, rows of the current size (t_nrow x t_ncol) in the first t_nrow of
+// them and null after; null (with nothing left allocated) when memory runs out.
 VIDEO** new_rows(int flag)
 {
     auto** rows =
         static_cast<VIDEO**>(std::calloc(static_cast<std::size_t>(term.t_mrow), sizeof(VIDEO*)));
     if (rows == nullptr)
         return nullptr;
-    for (int i = 0; i < term.t_mrow; ++i) {
-        rows[i] = new_row(flag);
+    for (int i = 0; i < term.t_nrow; ++i) {
+        rows[i] = new_row(flag, term.t_ncol);
         if (rows[i] == nullptr) {
             free_rows(rows, i);
             return nullptr;

@@ -16,7 +16,9 @@
 #include "globals.hpp"
 #include "grid.hpp"
 #include "random.hpp"
+#include "term.hpp"
 #include "utf8.hpp"
+#include "window.hpp"
 
 namespace {
 
@@ -223,6 +225,38 @@ TEST(CellsC, RowsFollowALocaleChangeAtTheNextUpdate)
     UPDATE(TRUE);
     EXPECT_EQ(first_screen->s_physical[0]->v_cells, nullptr);
     EXPECT_EQ(grid_caret().col, 8);
+}
+
+// The rows a screen gets when it is made larger hold the new size, in either locale's layout:
+// the first and the last text row show a long line out to the new edge.
+TEST(CellsResize, AGrownScreenShowsItsWholeWidthAndHeight)
+{
+    for (const char* locale : {"C.UTF-8", "C"}) {
+        SCOPED_TRACE(locale);
+        ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr);
+        start_editor(8, 20);
+        const bool cells = utf8::active;
+        const std::string first = cells ? "\xC3\xA9" : "e";  // one cell either way
+        set_text(std::vector<std::string>(60, first + std::string(1200, 'x')));
+        UPDATE(TRUE);
+        const struct
+        {
+            int rows;
+            int cols;
+        } sizes[] = {{30, 200}, {term.t_mrow, term.t_mcol}, {5, 12}, {40, 90}};
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.cols));
+            ASSERT_EQ(NEWSIZE(TRUE, size.rows), TRUE);
+            ASSERT_EQ(NEWWIDTH(TRUE, size.cols), TRUE);
+            UPDATE(TRUE);
+            ASSERT_EQ(first_screen->s_ncol, size.cols);
+            ASSERT_EQ(first_screen->s_physical[0]->v_cells != nullptr, cells);
+            const std::string row = first + std::string(size.cols - 2, 'x') + "$";
+            EXPECT_EQ(shown(0), row);
+            EXPECT_EQ(shown(size.rows - 2), row);  // the last text row, above the mode line
+        }
+    }
+    std::setlocale(LC_ALL, "C");
 }
 
 }  // namespace

@@ -567,7 +567,9 @@ constexpr std::array<const char*, NEVARS> envars = [] {
 
 void VARINIT()
 {
-    for (int i = 0; i <= MAXVARS; ++i) {
+    // Slots past the used prefix were never given out, or were cleared by the last reset: only
+    // the prefix has anything to clear (a start does not touch the whole table).
+    for (int i = 0; i < uv_used; ++i) {
         std::free(uv[i].u_value);
         uv[i].u_name[0] = '\0';
         uv[i].u_value = nullptr;

@@ -289,6 +289,27 @@ TEST_F(EvalTest, UserTableFillsUp)
     EXPECT_EQ(evaluate("%v511"), "511");
 }
 
+// A reset frees every slot of a full table: old names are gone and all slots can be given again,
+// with no value, count or number left over from before.
+TEST_F(EvalTest, AResetFreesTheWholeTable)
+{
+    for (int i = 0; i < MAXVARS; ++i)
+        ASSERT_EQ(
+            DOCMD(("set %v" + std::to_string(i) + " &add " + std::to_string(i) + " 1").c_str()),
+            TRUE);
+    VARINIT();
+    EXPECT_EQ(evaluate("%v0"), "ERROR");
+    EXPECT_EQ(evaluate("%v511"), "ERROR");
+    for (int i = 0; i < MAXVARS; ++i)
+        ASSERT_EQ(DOCMD(("set %w" + std::to_string(i) + " w" + std::to_string(i)).c_str()), TRUE);
+    EXPECT_EQ(evaluate("%w0"), "w0");
+    EXPECT_EQ(evaluate("%w511"), "w511");
+    EXPECT_EQ(evaluate("%v511"), "ERROR");
+    VARINIT();
+    EXPECT_EQ(DOCMD("set %onemore 1"), TRUE);
+    EXPECT_EQ(evaluate("%onemore"), "1");
+}
+
 TEST_F(EvalTest, DisplayCreatesVariable)
 {
     take_messages();

@@ -3,8 +3,8 @@
 
 Generates a deterministic corpus, runs every task in KavroWrite (batch front end, release build),
 Vim (vim.nox -u NONE -es) and Emacs (emacs -Q --batch) and in the tool that sets the limit
-(wc -l, grep -c, grep -cE, sed, cp), several runs each, and prints the median time of each with
-the ratios and the peak memory. A benchmark that prints figures; never run it from the tests.
+(true, wc -l, grep -c, grep -cE, sed, cp), several runs each, and prints the median time of each
+with the ratios and the peak memory. A benchmark that prints figures; never run it from the tests.
 
     bench/compare.py [--runs N] [--shape lines|long|short] [--workdir DIR] [--kavro BINARY]
                      [--before EARLIER_BINARY] [--only TASK,...]
@@ -183,6 +183,8 @@ def main():
     fsync = "(setq write-region-inhibit-fsync nil) "
     tasks = [
         # name, kavro, vim, emacs, limit tool name, limit argv, limit stdout
+        ("start and quit (no file)", kavro + ["@" + kavro_script(work, "quit", "exit-kavro\n")],
+         vim + ["-c", "qa!"], emacs + ["t"], "true", ["true"], None),
         ("load and quit", kv("load", ""), vi(), em("t"), "wc -l", ["wc", "-l", corpus], None),
         ("plain search", kv("plain", "search-forward needle\n"), vi("call search('needle')"),
          em('(search-forward "needle")'), "grep -c", ["grep", "-c", "needle", corpus], None),

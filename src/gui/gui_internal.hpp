@@ -81,7 +81,8 @@ KScreenView* view_of(const SCREEN* sp);
 std::vector<KScreenView*> all_views();
 
 // Runs a handler body so that an EditorExit never crosses Qt code: it is parked and thrown again
-// by the message loop once the event has been dispatched.
+// by the message loop once the event has been dispatched. rethrow_parked, after a modal dialog
+// returns, throws an exit parked meanwhile, or leaves for a termination signal that came.
 void guard(const std::function<void()>& body);
 void rethrow_parked();
 

@@ -58,13 +58,21 @@ struct CaretDrawn
 } caret_drawn;
 
 // A termination signal wakes the dispatch; the grid acts on it as soon as the dispatch returns.
+// A modal dialog dispatches on its own until it is closed, so it is closed as if cancelled, and
+// the code that opened it meets the signal as the dialog returns (rethrow_parked).
 void watch_signals()
 {
     if (grid_signal_fd() < 0)
         return;
     auto* notifier = new QSocketNotifier(grid_signal_fd(), QSocketNotifier::Read, frame);
-    QObject::connect(notifier, &QSocketNotifier::activated, frame,
-                     [notifier] { notifier->setEnabled(false); });
+    QObject::connect(notifier, &QSocketNotifier::activated, frame, [notifier] {
+        notifier->setEnabled(false);
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(window);
+            if (dialog != nullptr && dialog->isVisible() && dialog->isModal())
+                dialog->reject();
+        }
+    });
 }
 
 // One pass of Qt's dispatch, then whatever a handler asked for: a parked exit, a signal, the
@@ -228,6 +236,7 @@ void rethrow_parked()
         parked.reset();
         throw exit;
     }
+    grid_check_signal();
 }
 
 // The grid's dispatch: one pass of Qt's events, waiting for them as the timeout says. The caret

@@ -99,6 +99,30 @@ void expect_same_match(const Outcome& quick, const Outcome& full)
     EXPECT_EQ(quick.doto, full.doto);
 }
 
+// Hunts from (startp, starto) with the quick scans and without, and checks they agree; true when
+// they found a match. The trace names the case: the round, pattern, lines and how it was hunted.
+bool hunts_agree(int round,
+                 const std::string& pattern,
+                 const std::vector<std::string>& lines,
+                 bool exact,
+                 int dir,
+                 LINE* startp,
+                 int starto)
+{
+    const Outcome full = run_hunt(false, dir, startp, starto);
+    const Outcome quick = run_hunt(true, dir, startp, starto);
+    std::string text;
+    for (const std::string& line : lines) text += line + "|";
+    SCOPED_TRACE("round " + std::to_string(round) + " pattern \"" + pattern + "\" text \"" + text +
+                 "\"" + (exact ? " exact" : " folded") +
+                 (dir == FORWARD ? " forward" : " backward"));
+    EXPECT_EQ(quick.status, full.status);
+    if (quick.status != full.status || full.status != TRUE)
+        return false;
+    expect_same_match(quick, full);
+    return true;
+}
+
 class SearchQuickTest : public ::testing::TestWithParam<const char*>
 {
    protected:
@@ -169,18 +193,9 @@ TEST_P(SearchQuickTest, QuickScansFindWhatTheFullScansFind)
         const int starto =
             startp == curbp->b_linep ? 0 : static_cast<int>(pick(llength(startp) + 1));
 
-        const Outcome full = run_hunt(false, dir, startp, starto);
-        const Outcome quick = run_hunt(true, dir, startp, starto);
-        std::string text;
-        for (const std::string& line : lines) text += line + "|";
-        SCOPED_TRACE("round " + std::to_string(round) + " pattern \"" + pattern + "\" text \"" +
-                     text + "\"" + (exact ? " exact" : " folded") +
-                     (dir == FORWARD ? " forward" : " backward"));
-        ASSERT_EQ(quick.status, full.status);
-        if (full.status != TRUE)
-            continue;
-        ++found;
-        expect_same_match(quick, full);
+        found += hunts_agree(round, pattern, lines, exact, dir, startp, starto);
+        if (HasFailure())
+            return;
     }
     // Enough of the rounds end in a match for the comparison to mean something.
     EXPECT_GT(found, 150);
@@ -567,18 +582,9 @@ TEST(SearchQuickMarks, ScansWithMarksAroundTheNeededTextAgree)
         if (starto > 0 && starto < llength(startp))
             starto = utf8::start(startp->l_text, llength(startp), starto);
 
-        const Outcome full = run_hunt(false, dir, startp, starto);
-        const Outcome quick = run_hunt(true, dir, startp, starto);
-        std::string text;
-        for (const std::string& line : lines) text += line + "|";
-        SCOPED_TRACE("round " + std::to_string(round) + " pattern \"" + pattern + "\" text \"" +
-                     text + "\"" + (exact ? " exact" : " folded") +
-                     (dir == FORWARD ? " forward" : " backward"));
-        ASSERT_EQ(quick.status, full.status);
-        if (full.status != TRUE)
-            continue;
-        ++found;
-        expect_same_match(quick, full);
+        found += hunts_agree(round, pattern, lines, exact, dir, startp, starto);
+        if (HasFailure())
+            return;
     }
     // Enough of the rounds end in a match for the comparison to mean something.
     EXPECT_GT(found, 300);

@@ -123,6 +123,57 @@ bool hunts_agree(int round,
     return true;
 }
 
+// Where a hunt over the buffer's line_count lines starts: from the near end of the buffer half of
+// the time, else from anywhere; an offset picked on a line is 0 or the line's end (at_line_start)
+// half of the time. In whole characters, a dot is never inside one.
+template <class Pick>
+std::pair<LINE*, int> pick_start(
+    Pick& pick, std::size_t line_count, int dir, bool at_line_start, bool whole_characters)
+{
+    int start_line = static_cast<int>(pick(line_count + 1));
+    if (pick(2) == 0)
+        start_line = dir == FORWARD ? 0 : static_cast<int>(line_count);
+    LINE* startp =
+        start_line == static_cast<int>(line_count) ? curbp->b_linep : nth_line(start_line);
+    int starto = startp == curbp->b_linep || pick(2) == 0
+                     ? (at_line_start ? 0 : llength(startp))
+                     : static_cast<int>(pick(llength(startp) + 1));
+    if (whole_characters && starto > 0 && starto < llength(startp))
+        starto = utf8::start(startp->l_text, llength(startp), starto);
+    return {startp, starto};
+}
+
+// A page of memory followed by one that cannot be read, so that reading past end() faults.
+class ReadableEnd
+{
+   public:
+    ReadableEnd()
+    {
+        void* mapped =
+            mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            return;
+        memory_ = static_cast<unsigned char*>(mapped);
+        if (mprotect(memory_ + page_, page_, PROT_NONE) != 0) {
+            munmap(memory_, 2 * page_);
+            memory_ = nullptr;
+        }
+    }
+    ~ReadableEnd()
+    {
+        if (memory_ != nullptr)
+            munmap(memory_, 2 * page_);
+    }
+    ReadableEnd(const ReadableEnd&) = delete;
+    ReadableEnd& operator=(const ReadableEnd&) = delete;
+    bool ok() const { return memory_ != nullptr; }
+    unsigned char* end() const { return memory_ + page_; }
+
+   private:
+    std::size_t page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    unsigned char* memory_ = nullptr;
+};
+
 class SearchQuickTest : public ::testing::TestWithParam<const char*>
 {
    protected:
@@ -281,18 +332,7 @@ TEST_P(SearchQuickTest, LinesOfEveryLengthAgree)
         set_text(lines);
         curbp->b_mode = (magic ? MODE_MAGIC : 0) | (exact ? MODE_EXACT : 0);
         SETSEARCH(pattern.c_str());
-        // From the near end of the buffer half of the time, else from anywhere.
-        int start_line = static_cast<int>(pick(lines.size() + 1));
-        if (pick(2) == 0)
-            start_line = dir == FORWARD ? 0 : static_cast<int>(lines.size());
-        LINE* startp =
-            start_line == static_cast<int>(lines.size()) ? curbp->b_linep : nth_line(start_line);
-        int starto = startp == curbp->b_linep || pick(2) == 0
-                         ? (dir == FORWARD ? 0 : llength(startp))
-                         : static_cast<int>(pick(llength(startp) + 1));
-        // A dot is never inside a character.
-        if (wide && starto > 0 && starto < llength(startp))
-            starto = utf8::start(startp->l_text, llength(startp), starto);
+        auto [startp, starto] = pick_start(pick, lines.size(), dir, dir == FORWARD, wide);
 
         const Outcome full = run_hunt(false, dir, startp, starto, count);
         const Outcome quick = run_hunt(true, dir, startp, starto, count);
@@ -315,14 +355,9 @@ TEST_P(SearchQuickTest, LinesOfEveryLengthAgree)
 // comparison finds.
 TEST_P(SearchQuickTest, TextAtTheEndOfReadableMemory)
 {
-    const long page = sysconf(_SC_PAGESIZE);
-    ASSERT_GT(page, 0);
-    void* mapped = mmap(nullptr, static_cast<std::size_t>(2 * page), PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(mapped, MAP_FAILED);
-    auto* memory = static_cast<unsigned char*>(mapped);
-    ASSERT_EQ(mprotect(memory + page, static_cast<std::size_t>(page), PROT_NONE), 0);
-    unsigned char* const end = memory + page;
+    const ReadableEnd readable;
+    ASSERT_TRUE(readable.ok());
+    unsigned char* const end = readable.end();
 
     std::mt19937 random(99);
     auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
@@ -374,16 +409,25 @@ TEST_P(SearchQuickTest, TextAtTheEndOfReadableMemory)
                 EXPECT_EQ(search_detail::may_hold_marked(f, at, len),
                           search_detail::in_line_marked(f, nth_line(0)));
             }
-    munmap(mapped, static_cast<std::size_t>(2 * page));
 }
+
+// The checks and scans with combining marks, in a UTF-8 locale.
+class SearchQuickMarks : public ::testing::Test
+{
+   protected:
+    void SetUp() override
+    {
+        ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+        start_editor();
+        ASSERT_TRUE(utf8::active);
+    }
+    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+};
 
 // Marks between the characters of the needed text: a UTF-8 scan reads a letter with its marks
 // as that letter, so these lines hold a match though their bytes do not hold the text.
-TEST(SearchQuickMarks, MarkedCharactersStillMatchTheNeededText)
+TEST_F(SearchQuickMarks, MarkedCharactersStillMatchTheNeededText)
 {
-    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
-    start_editor();
-    ASSERT_TRUE(utf8::active);
     struct Case
     {
         const char* line;
@@ -429,7 +473,6 @@ TEST(SearchQuickMarks, MarkedCharactersStillMatchTheNeededText)
             EXPECT_EQ(std::string(patmatch), line.substr(static_cast<std::size_t>(c.off + pad),
                                                          static_cast<std::size_t>(c.len)));
         }
-    std::setlocale(LC_ALL, "C");
 }
 
 // The check with marks against a walk from every start of the line: the pattern's characters
@@ -437,18 +480,10 @@ TEST(SearchQuickMarks, MarkedCharactersStillMatchTheNeededText)
 // later byte, an invalid byte) right before, between and after them, of either case, on lines
 // that end at a block edge and at the end of readable memory. Every placement of the pair of
 // characters the check looks for is taken: before it, in it and after it.
-TEST(SearchQuickMarks, MarkedCheckAgreesWithAWalkFromEveryStart)
+TEST_F(SearchQuickMarks, MarkedCheckAgreesWithAWalkFromEveryStart)
 {
-    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
-    start_editor();
-    ASSERT_TRUE(utf8::active);
-    const long page = sysconf(_SC_PAGESIZE);
-    ASSERT_GT(page, 0);
-    void* mapped = mmap(nullptr, static_cast<std::size_t>(2 * page), PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(mapped, MAP_FAILED);
-    auto* memory = static_cast<unsigned char*>(mapped);
-    ASSERT_EQ(mprotect(memory + page, static_cast<std::size_t>(page), PROT_NONE), 0);
+    const ReadableEnd readable;
+    ASSERT_TRUE(readable.ok());
 
     // The reference: from each start, each next character of the pattern right after the one
     // before or after a run of bytes above ASCII whose first may begin a mark.
@@ -514,7 +549,7 @@ TEST(SearchQuickMarks, MarkedCheckAgreesWithAWalkFromEveryStart)
         SCOPED_TRACE("round " + std::to_string(round) + " " + pattern + " in \"" + text + "\"" +
                      (exact ? " exact" : " folded"));
         // The text where readable memory ends, and as a line of the buffer.
-        unsigned char* at = memory + page - static_cast<long>(text.size());
+        unsigned char* at = readable.end() - static_cast<long>(text.size());
         std::memcpy(at, text.data(), text.size());
         EXPECT_EQ(search_detail::may_hold_marked(f, at, static_cast<int>(text.size())), expected);
         set_text({text});
@@ -522,18 +557,13 @@ TEST(SearchQuickMarks, MarkedCheckAgreesWithAWalkFromEveryStart)
     }
     // Many of the lines hold the pattern only with marks between its characters.
     EXPECT_GT(marked, 500);
-    munmap(mapped, static_cast<std::size_t>(2 * page));
-    std::setlocale(LC_ALL, "C");
 }
 
 // Whole scans over such lines, the needed text of a magic pattern with marks around and inside
 // it: the quick scans (lines passed over, the reading of short characters in a run) find what
 // the full ones find, either way, from anywhere.
-TEST(SearchQuickMarks, ScansWithMarksAroundTheNeededTextAgree)
+TEST_F(SearchQuickMarks, ScansWithMarksAroundTheNeededTextAgree)
 {
-    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
-    start_editor();
-    ASSERT_TRUE(utf8::active);
     // Mostly gaps a match may have (none, marks), now and then one that stops it.
     const char* const gaps[] = {
         "",         "",         "",         "",     "\xCC\x81", "\xCC\x81\xCD\xAF",
@@ -570,17 +600,7 @@ TEST(SearchQuickMarks, ScansWithMarksAroundTheNeededTextAgree)
         set_text(lines);
         curbp->b_mode = MODE_MAGIC | (exact ? MODE_EXACT : 0);
         SETSEARCH(pattern.c_str());
-        // From the near end of the buffer half of the time, else from anywhere.
-        int start_line = static_cast<int>(pick(lines.size() + 1));
-        if (pick(2) == 0)
-            start_line = dir == FORWARD ? 0 : static_cast<int>(lines.size());
-        LINE* startp =
-            start_line == static_cast<int>(lines.size()) ? curbp->b_linep : nth_line(start_line);
-        int starto = startp == curbp->b_linep || pick(2) == 0
-                         ? 0
-                         : static_cast<int>(pick(llength(startp) + 1));
-        if (starto > 0 && starto < llength(startp))
-            starto = utf8::start(startp->l_text, llength(startp), starto);
+        auto [startp, starto] = pick_start(pick, lines.size(), dir, true, true);
 
         found += hunts_agree(round, pattern, lines, exact, dir, startp, starto);
         if (HasFailure())
@@ -588,16 +608,12 @@ TEST(SearchQuickMarks, ScansWithMarksAroundTheNeededTextAgree)
     }
     // Enough of the rounds end in a match for the comparison to mean something.
     EXPECT_GT(found, 300);
-    std::setlocale(LC_ALL, "C");
 }
 
 // The reading of short characters in a run counts the matcher's work as the full reading does:
 // with every budget of work, a match from each start is found or given up alike both ways.
-TEST(SearchQuickMarks, ShortRunsCountTheWorkAsTheFullReading)
+TEST_F(SearchQuickMarks, ShortRunsCountTheWorkAsTheFullReading)
 {
-    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
-    start_editor();
-    ASSERT_TRUE(utf8::active);
     const long saved_base = mc_step_base;
     set_text({"x na\xC3\xAFve42 NA\xC3\x8FVE7 nai\xCC\x88ve9 n\xC3\xA9\xC3\xA9ve"});
     LINE* line = nth_line(0);
@@ -626,7 +642,6 @@ TEST(SearchQuickMarks, ShortRunsCountTheWorkAsTheFullReading)
     }
     mc_step_base = saved_base;
     EXPECT_GT(found, 50);
-    std::setlocale(LC_ALL, "C");
 }
 
 }  // namespace

@@ -166,18 +166,9 @@ int read_lines(long& count, Place place)
                 if (n == 0)
                     break;
             }
-            LINE* before = nullptr;
-            for (int i = 0; i < n; ++i) {
-                auto* lp = static_cast<LINE*>(blocks[i]);
-                set_lsize(lp, spans[i].nbytes, spans[i].nbytes);
-                copy_line_text(lp->l_text, spans[i].text,
-                               static_cast<std::size_t>(spans[i].nbytes));
-                set_lback(lp, before);
-                if (before != nullptr)
-                    set_lforw(before, lp);
-                before = lp;
-            }
-            place(static_cast<LINE*>(blocks[0]), before);
+            LineRun batch;
+            for (int i = 0; i < n; ++i) batch.append(line_of_span(blocks[i], spans[i]));
+            place(batch.first, batch.last);
             count += n;
             if (!apart_tried) {
                 apart_tried = true;

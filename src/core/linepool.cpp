@@ -353,12 +353,19 @@ void* LinePool::carve(std::size_t size)
         }
         current_ = arena;
     }
-    if (current_->filled + takes > current_->populated &&
-        !populate_to(current_, current_->filled + takes))
+    return take_from(current_, takes, populate_step);
+}
+
+// The next takes bytes of an arena that has room for them, its pages taken step bytes at a time
+// as they are reached; null when those cannot be had.
+char* LinePool::take_from(Arena* arena, std::size_t takes, std::size_t step)
+{
+    if (arena->filled + takes > arena->populated &&
+        !populate_to(arena, arena->filled + takes, step))
         return nullptr;
-    char* block = bytes_of(current_) + current_->filled;
-    current_->filled += takes;
-    ++current_->live;
+    char* block = bytes_of(arena) + arena->filled;
+    arena->filled += takes;
+    ++arena->live;
     return block;
 }
 
@@ -413,18 +420,12 @@ std::size_t LinePool::carve_apart(Carving& carving,
             continue;
         }
         std::size_t takes = footprint(carved_size(size));
-        Arena* arena = carving.current_;
-        if (arena == nullptr || arena_size - arena->filled < takes) {
-            if (!new_carving_arena(carving))
-                return i;
-            arena = carving.current_;
-        }
-        if (arena->filled + takes > arena->populated &&
-            !populate_to(arena, arena->filled + takes, carving_step))
+        if ((carving.current_ == nullptr || arena_size - carving.current_->filled < takes) &&
+            !new_carving_arena(carving))
             return i;
-        char* block = bytes_of(arena) + arena->filled;
-        arena->filled += takes;
-        ++arena->live;
+        char* block = take_from(carving.current_, takes, carving_step);
+        if (block == nullptr)
+            return i;
         if (guarded_)
             unpoison(block, bytes[i]);
         blocks[i] = block;

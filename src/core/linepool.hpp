@@ -135,6 +135,7 @@ class LinePool
     std::size_t footprint(std::size_t size) const;
     std::size_t run_arenas(std::size_t size) const;
     void* carve(std::size_t size);
+    char* take_from(Arena* arena, std::size_t takes, std::size_t step);
     void* big_block(std::size_t size);
     Arena* new_arena();
     bool new_carving_arena(Carving& carving);
@@ -142,7 +143,7 @@ class LinePool
     struct Ahead;
     char* take_ahead(std::size_t* populated);
     void populate_ahead();
-    bool populate_to(Arena* arena, std::size_t end, std::size_t step = populate_step);
+    bool populate_to(Arena* arena, std::size_t end, std::size_t step);
     void free_arena(Arena* arena);
     void drop_free_blocks(Arena* arena);
     void push_free(void* block, std::size_t size);

@@ -1,6 +1,6 @@
 // Cutting bytes read from a file into lines: the positions of many line ends found in one pass
-// over the bytes, instead of one search per line. It only finds where lines end; reading, the
-// cipher and what a line becomes are fileio's and file's business.
+// over the bytes, instead of one search per line, and a copy of a line's text made fast for
+// short lines. Reading, the cipher and what a line becomes are fileio's and file's business.
 #pragma once
 
 #include <cstddef>

@@ -86,17 +86,6 @@ std::size_t last_line_end(std::size_t from, std::size_t size, char* window)
     return none;
 }
 
-void append(LineRun& run, LINE* lp)
-{
-    set_lback(lp, run.last);
-    if (run.last != nullptr)
-        set_lforw(run.last, lp);
-    else
-        run.first = lp;
-    run.last = lp;
-    ++run.count;
-}
-
 // The lines of spans[0, n) made and added to the piece's run; false when memory ran out (the
 // lines made so far are in the run).
 bool make_lines(Piece& p, const LineSpan* spans, std::size_t n)
@@ -105,13 +94,17 @@ bool make_lines(Piece& p, const LineSpan* spans, std::size_t n)
     void* blocks[lines_at_once];
     for (std::size_t i = 0; i < n; ++i) sizes[i] = line_block_bytes(spans[i].nbytes);
     std::size_t got = line_blocks_carve_apart(p.carving, n, sizes, blocks);
-    for (std::size_t i = 0; i < got; ++i) {
-        auto* lp = static_cast<LINE*>(blocks[i]);
-        set_lsize(lp, spans[i].nbytes, spans[i].nbytes);
-        copy_line_text(lp->l_text, spans[i].text, static_cast<std::size_t>(spans[i].nbytes));
-        append(p.run, lp);
-    }
+    for (std::size_t i = 0; i < got; ++i) p.run.append(line_of_span(blocks[i], spans[i]));
     return got == n;
+}
+
+// Whether a CR stands just before the LF of the line from at to end (just past the LF); false
+// also when the file cannot be read, which *read says.
+bool cr_before_line_end(std::size_t at, std::size_t end, bool* read)
+{
+    char last = 0;
+    *read = end - 1 == at || ffpread(&last, 1, end - 2);
+    return last == '\r';
 }
 
 // A line starting at at that is longer than the read-ahead: its end found first, then its text
@@ -122,13 +115,11 @@ bool read_long_line(Piece& p, bool crlf, std::size_t at, std::size_t* after, cha
     if (end == none)
         return false;
     std::size_t length = end - 1 - at;
-    if (crlf && length > 0) {
-        char last;
-        if (!ffpread(&last, 1, end - 2))
-            return false;
-        if (last == '\r')
-            --length;
-    }
+    bool read = true;
+    if (crlf && cr_before_line_end(at, end, &read))
+        --length;
+    if (!read)
+        return false;
     if (length > static_cast<std::size_t>(INT_MAX))
         return false;  // no line holds that much: the reading on says so
     std::size_t size = line_block_bytes(static_cast<long long>(length));
@@ -137,7 +128,7 @@ bool read_long_line(Piece& p, bool crlf, std::size_t at, std::size_t* after, cha
         return false;
     auto* lp = static_cast<LINE*>(block);
     set_lsize(lp, static_cast<int>(length), static_cast<long long>(length));
-    append(p.run, lp);
+    p.run.append(lp);
     *after = end;
     return ffpread(lp->l_text, length, at);
 }
@@ -409,13 +400,10 @@ LINE* read_line_apart()
         return nullptr;  // the last line, without line end: read on as such
     const std::size_t end = *found;
     std::size_t length = end - 1 - from;
-    bool cr_before = false;
-    if (length > 0) {
-        char last;
-        if (!ffpread(&last, 1, end - 2))
-            return nullptr;
-        cr_before = last == '\r';
-    }
+    bool read = true;
+    const bool cr_before = cr_before_line_end(from, end, &read);
+    if (!read)
+        return nullptr;
     // When this is the file's first line end, it decides whether CR LF are line ends.
     if (cr_before && (!known || crlf))
         --length;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "linescan.hpp"
 #include "records.hpp"
 
 // Lines read, linked among themselves from first to last (first's back link and last's forward
@@ -17,7 +18,27 @@ struct LineRun
     LINE* first = nullptr;
     LINE* last = nullptr;
     long count = 0;
+
+    void append(LINE* lp)
+    {
+        set_lback(lp, last);
+        if (last != nullptr)
+            set_lforw(last, lp);
+        else
+            first = lp;
+        last = lp;
+        ++count;
+    }
 };
+
+// The line a span of bytes read becomes in a block of line_block_bytes(span.nbytes).
+inline LINE* line_of_span(void* block, const LineSpan& span)
+{
+    auto* lp = static_cast<LINE*>(block);
+    set_lsize(lp, span.nbytes, span.nbytes);
+    copy_line_text(lp->l_text, span.text, static_cast<std::size_t>(span.nbytes));
+    return lp;
+}
 
 // Reading apart is worth it from this many bytes not yet read; and it uses at most this many
 // threads (0: one for each processor the editor may run on, at most 8). Tests change them.

@@ -392,7 +392,7 @@ LINE* line_holding(
     for (; lp != header; lp = dir == 0 ? lforw(lp) : lback(lp)) {
         const unsigned char* text = text_of(lp);
         const int len = llength(lp);
-        if (marks && f.len > 1 ? marked_in_text(f, text, len) : first_in_line(f, text, len) >= 0)
+        if (marks ? may_hold_marked(f, text, len) : first_in_line(f, text, len) >= 0)
             return lp;
         ++passed;
         if ((++lines & 0xFFF) == 0)

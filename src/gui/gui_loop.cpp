@@ -80,8 +80,7 @@ void watch_signals()
 void dispatch(QEventLoop::ProcessEventsFlags flags)
 {
     QCoreApplication::processEvents(flags);
-    rethrow_parked();
-    grid_check_signal();
+    rethrow_parked();  // a signal too
     if (quit_pending) {
         quit_pending = false;
         throw EditorExit{eexitval};

@@ -143,6 +143,19 @@ std::pair<LINE*, int> pick_start(
     return {startp, starto};
 }
 
+// The current buffer's case tables and a plain finder for pattern, folded unless exact; false
+// when the pattern cannot have one.
+bool set_up_finder(search_detail::PlainFinder& f,
+                   search_detail::CaseTables& ct,
+                   const char* pattern,
+                   bool exact)
+{
+    curbp->b_mode = exact ? MODE_EXACT : 0;
+    search_detail::make_case_tables(ct);
+    return search_detail::plain_finder_setup(f, reinterpret_cast<const unsigned char*>(pattern),
+                                             ct);
+}
+
 // A page of memory followed by one that cannot be read, so that reading past end() faults.
 class ReadableEnd
 {
@@ -378,12 +391,9 @@ TEST_P(SearchQuickTest, TextAtTheEndOfReadableMemory)
                 unsigned char* at = end - len;
                 std::memcpy(at, text.data(), text.size());
 
-                curbp->b_mode = exact ? MODE_EXACT : 0;
                 search_detail::CaseTables ct;
-                search_detail::make_case_tables(ct);
                 search_detail::PlainFinder f;
-                ASSERT_TRUE(search_detail::plain_finder_setup(
-                    f, reinterpret_cast<const unsigned char*>(pattern), ct));
+                ASSERT_TRUE(set_up_finder(f, ct, pattern, exact));
                 auto matches_at = [&](std::size_t s) {
                     for (std::size_t j = 0; j < plen; ++j)
                         if (ct.fold[static_cast<unsigned char>(text[s + j])] !=
@@ -538,12 +548,9 @@ TEST_F(SearchQuickMarks, MarkedCheckAgreesWithAWalkFromEveryStart)
             text += middle;
         while (text.size() < length) text += fillers[pick(std::size(fillers))];
 
-        curbp->b_mode = exact ? MODE_EXACT : 0;
         search_detail::CaseTables ct;
-        search_detail::make_case_tables(ct);
         search_detail::PlainFinder f;
-        ASSERT_TRUE(search_detail::plain_finder_setup(
-            f, reinterpret_cast<const unsigned char*>(pattern), ct));
+        ASSERT_TRUE(set_up_finder(f, ct, pattern, exact));
         const bool expected = walk_finds(text, pattern, ct.fold);
         marked += expected && text.find(pattern) == std::string::npos;
         SCOPED_TRACE("round " + std::to_string(round) + " " + pattern + " in \"" + text + "\"" +

@@ -1,7 +1,7 @@
 // Motion, search and display over a buffer of 1,000,000 lines of UTF-8 text (accented letters,
 // wide characters, a combining mark), the same work once in the C locale (bytes) and once in
-// C.UTF-8 (characters and cells). Prints the best of five runs of each and the ratio; the goal
-// is at most 1.3x the C-locale figure.
+// C.UTF-8 (characters and cells). Prints the best of nine runs of each and the ratio; the goal
+// is at most 1.3x the C-locale figure. An argument runs only the rows whose name holds it.
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +20,7 @@ namespace {
 
 constexpr int line_count = 1'000'000;
 constexpr int walked_lines = 100'000;  // lines walked by characters and by words
-constexpr int runs = 5;
+constexpr int runs = 9;
 
 using bench::Clock;
 using bench::seconds_since;
@@ -71,10 +71,14 @@ bool use_locale(const char* name)
     return true;
 }
 
+const char* only = nullptr;  // from the command line: run only the rows whose name holds it
+
 // Times work in both locales, alternating, and prints the best run of each.
 template <class Work>
 void compare(const char* what, Work work)
 {
+    if (only != nullptr && std::strstr(what, only) == nullptr)
+        return;
     double best[2] = {1e9, 1e9};
     for (int i = 0; i < runs; ++i) {
         for (int side = 0; side < 2; ++side) {
@@ -109,8 +113,10 @@ void hunt(const char* what, const char* pattern, int modes)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc > 1)
+        only = argv[1];
     if (!bench::start_editor("utf8_bench"))
         return 1;
     discmd = FALSE;
@@ -126,6 +132,12 @@ int main()
             lastflag = CMD_VMOVE;
             FORWLINE(FALSE, 1);
         }
+    });
+    // The same walk on one line, which stays in the cache: the work of the walk alone.
+    compare("goal column of one line x 999,999", [] {
+        const LINE* lp = line_at(5);
+        volatile int sink = 0;
+        for (int i = 1; i < line_count; ++i) sink = sink + offset_at_column(lp, 30);
     });
     LINE* stop = line_at(walked_lines);
     compare("forward-character over 100,000 lines", [stop] {

@@ -157,12 +157,15 @@ int GETGOAL(LINE* lp)
     return offset_at_column(lp, curgoal);
 }
 
-int offset_at_column(const LINE* lp, int goal)
+namespace {
+
+// offset_at_column from the character at off in column col. Kept out of line so that the
+// common walk by blocks alone saves no registers for it.
+[[gnu::noinline]] int offset_at_column_from(
+    const LINE* lp, int goal, int off, int col, int blocks_from)
 {
     const int len = llength(lp);
-    int col = 0;
-    int blocks_from = 0;  // where a walk by blocks is worth trying again
-    for (int off = 0; off < len;) {
+    while (off < len) {
         if (utf8::active && off >= blocks_from && len - off >= utf8::block_bytes) {
             const utf8::BlockWalk walk = utf8::pass_blocks(lp->l_text, len, off, col, goal);
             if (walk.reached)
@@ -191,6 +194,25 @@ int offset_at_column(const LINE* lp, int goal)
         off = next;
     }
     return llength(lp);
+}
+
+}  // namespace
+
+int offset_at_column(const LINE* lp, int goal)
+{
+    // Most goals of UTF-8 text fall in its first blocks: that walk needs nothing else.
+    int off = 0;
+    int col = 0;
+    int blocks_from = 0;  // where a walk by blocks is worth trying again
+    if (utf8::active && llength(lp) >= utf8::block_bytes) {
+        const utf8::BlockWalk walk = utf8::pass_blocks(lp->l_text, llength(lp), 0, 0, goal);
+        if (walk.reached)
+            return walk.off;
+        off = walk.off;
+        col = walk.col;
+        blocks_from = walk.retry;
+    }
+    return offset_at_column_from(lp, goal, off, col, blocks_from);
 }
 
 int column_before(const LINE* lp, int pos)

@@ -2,6 +2,8 @@
 #include "cells.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "utf8.hpp"
@@ -13,11 +15,24 @@ char* slot(VIDEO* vp, int col)
     return vp->v_cells + static_cast<std::ptrdiff_t>(col) * CELL_BYTES;
 }
 
+// Slots are written whole, as one word with the bytes in memory order.
+void store(char* s, std::uint64_t word)
+{
+    std::memcpy(s, &word, CELL_BYTES);
+}
+
+// The slot word whose byte i (in memory order) is b.
+std::uint64_t byte_at(std::size_t i, char b)
+{
+    const std::size_t shift = std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i;
+    return static_cast<std::uint64_t>(static_cast<unsigned char>(b)) << shift;
+}
+
 void put(VIDEO* vp, int col, std::string_view bytes)
 {
-    char* s = slot(vp, col);
-    std::memset(s, 0, CELL_BYTES);
-    bytes.copy(s, bytes.size());
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < bytes.size() && i < CELL_BYTES; ++i) word |= byte_at(i, bytes[i]);
+    store(slot(vp, col), word);
     vp->v_text[col] = bytes.empty() ? CELL_REST : bytes[0];
 }
 
@@ -99,11 +114,9 @@ void set_ascii_cells(VIDEO* vp, int ncol, int col, const char* s, int n)
             break_wide(vp, ncol, col);
         if (last + 1 < ncol && vp->v_text[last + 1] == CELL_REST)
             break_wide(vp, ncol, last);
-        for (int i = 0; i < n; ++i) {
-            char* cell = slot(vp, col + i);
-            std::memset(cell, 0, CELL_BYTES);
-            cell[0] = s[i];
-        }
+        char* cells = slot(vp, col);
+        for (int i = 0; i < n; ++i)
+            store(cells + static_cast<std::ptrdiff_t>(i) * CELL_BYTES, byte_at(0, s[i]));
     }
     std::memcpy(vp->v_text + col, s, static_cast<std::size_t>(n));
 }
@@ -119,12 +132,10 @@ void blank_cells(VIDEO* vp, int ncol, int from, int to)
     break_wide(vp, ncol, from);
     if (to - 1 != from)
         break_wide(vp, ncol, to - 1);
-    for (int col = from; col < to; ++col) {
-        char* s = slot(vp, col);
-        if (s[0] != ' ' || s[1] != '\0')
-            put(vp, col, " ");
-        vp->v_text[col] = ' ';
-    }
+    char* cells = vp->v_cells;
+    for (int col = from; col < to; ++col)
+        store(cells + static_cast<std::ptrdiff_t>(col) * CELL_BYTES, byte_at(0, ' '));
+    std::memset(vp->v_text + from, ' ', static_cast<std::size_t>(to - from));
 }
 
 std::string save_cells(const VIDEO* vp, int ncol)

@@ -7,13 +7,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "records.hpp"
 
-constexpr int CELL_BYTES = 8;
+constexpr int CELL_BYTES = 8;     // a slot is one 64-bit word
 constexpr char CELL_REST = '\0';  // never a shown byte: control bytes are drawn as "^X"
 
 // The bytes of cell col: empty for CELL_REST.
@@ -36,11 +37,12 @@ inline bool same_cell(const VIDEO* a, const VIDEO* b, int col)
         return false;
     if (a->v_cells == nullptr || b->v_cells == nullptr)
         return true;
-    const char* x = a->v_cells + static_cast<std::ptrdiff_t>(col) * CELL_BYTES;
-    const char* y = b->v_cells + static_cast<std::ptrdiff_t>(col) * CELL_BYTES;
-    if (x[1] == '\0' && y[1] == '\0')
-        return true;  // one byte each (slots are NUL-padded)
-    return std::memcmp(x, y, CELL_BYTES) == 0;
+    // The slots are NUL-padded: one comparison of eight bytes each.
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, a->v_cells + static_cast<std::ptrdiff_t>(col) * CELL_BYTES, CELL_BYTES);
+    std::memcpy(&y, b->v_cells + static_cast<std::ptrdiff_t>(col) * CELL_BYTES, CELL_BYTES);
+    return x == y;
 }
 // Cells [from, to) of `to_row` become those of `from_row`.
 void copy_cells(VIDEO* to_row, const VIDEO* from_row, int from, int to);

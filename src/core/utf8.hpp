@@ -3,6 +3,7 @@
 // that steps, measures or changes characters goes through these, so that none splits a sequence.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -140,8 +141,14 @@ inline int printable_ascii_run(const char* s, int n, bool high_too = false)
         const std::uint64_t other = high_too ? w ^ (ones * 0x7F) : 0;
         const std::uint64_t delete_byte = high_too ? (other - ones) & ~other & highs : 0;
         const std::uint64_t above_tilde = high_too ? 0 : ((w + ones) | w) & highs;  // 0x7F and up
-        if ((below_space | delete_byte | above_tilde) != 0)
-            break;
+        const std::uint64_t failed = below_space | delete_byte | above_tilde;
+        if (failed == 0)
+            continue;
+        // Each test marks the first byte it fails on exactly (a borrow or carry only reaches
+        // the bytes after it, the higher ones here), so the run ends at the lowest mark.
+        if constexpr (std::endian::native == std::endian::little)
+            return i + std::countr_zero(failed) / 8;
+        break;
     }
     for (; i < n; ++i) {
         auto b = static_cast<unsigned char>(s[i]);

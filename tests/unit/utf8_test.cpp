@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cwchar>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -189,6 +191,39 @@ TEST(Utf8PrintableRun, StopsAtTheFirstOtherByte)
                           control && at < n ? at : n);
             }
         }
+}
+
+// Words with several bytes that end the run, next to the bytes a borrow or carry would turn
+// (a control byte before a space, 0xFF before anything): the run ends at the first of them.
+TEST(Utf8PrintableRun, EndsAtTheFirstOfSeveralOtherBytes)
+{
+    const unsigned char bytes[] = {0x00, 0x1F, 0x20, 0x21, 0x7E, 0x7F, 0x80, 0xA0, 0xFF, 'a'};
+    auto reference = [](const std::string& text, bool high_too) {
+        int i = 0;
+        for (auto c : text) {
+            auto b = static_cast<unsigned char>(c);
+            if (b < 0x20 || b == 0x7F || (b > 0x7F && !high_too))
+                break;
+            ++i;
+        }
+        return i;
+    };
+    std::uint32_t seed = 12345;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int n = static_cast<int>(seed % 20);
+        for (int i = 0; i < n; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            // Mostly printable, so that runs reach into later words.
+            const unsigned pick = seed >> 16;
+            text += static_cast<char>(pick % 4 != 0 ? 'a' : bytes[pick / 4 % std::size(bytes)]);
+        }
+        seed = seed * 1103515245u + 12345u;
+        for (bool high_too : {false, true})
+            ASSERT_EQ(utf8::printable_ascii_run(text.data(), n, high_too),
+                      reference(text, high_too))
+                << "round " << round << " high_too " << high_too;
+    }
 }
 
 }  // namespace

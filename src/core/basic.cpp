@@ -150,6 +150,20 @@ int quick_or_full_step(const LINE* lp, int off, int col, int* next)
     return newcol >= 0 ? newcol : column_step(lp, off, col, next);
 }
 
+// In UTF-8 text from the character at off in column col, passes the blocks of lp[off..end) whose
+// columns stay at most most, when a walk by blocks is due there (from blocks_from on, sixteen
+// bytes or more left): true when it stopped at the character whose cells pass most.
+inline bool blocks_reach(const LINE* lp, int end, long most, int& off, int& col, int& blocks_from)
+{
+    if (!utf8::active || off < blocks_from || end - off < utf8::block_bytes)
+        return false;
+    const utf8::BlockWalk walk = utf8::pass_blocks(lp->l_text, end, off, col, most);
+    off = walk.off;
+    col = walk.col;
+    blocks_from = walk.retry;
+    return walk.reached;
+}
+
 }  // namespace
 
 int GETGOAL(LINE* lp)
@@ -166,14 +180,8 @@ namespace {
 {
     const int len = llength(lp);
     while (off < len) {
-        if (utf8::active && off >= blocks_from && len - off >= utf8::block_bytes) {
-            const utf8::BlockWalk walk = utf8::pass_blocks(lp->l_text, len, off, col, goal);
-            if (walk.reached)
-                return walk.off;
-            off = walk.off;
-            col = walk.col;
-            blocks_from = walk.retry;
-        }
+        if (blocks_reach(lp, len, goal, off, col, blocks_from))
+            return off;
         // A run of printable ASCII (of any printable byte in a byte locale) is a byte a column:
         // all of it but its last byte (which may carry marks) is passed at once.
         const long room = static_cast<long>(goal) - col + 1;
@@ -204,14 +212,8 @@ int offset_at_column(const LINE* lp, int goal)
     int off = 0;
     int col = 0;
     int blocks_from = 0;  // where a walk by blocks is worth trying again
-    if (utf8::active && llength(lp) >= utf8::block_bytes) {
-        const utf8::BlockWalk walk = utf8::pass_blocks(lp->l_text, llength(lp), 0, 0, goal);
-        if (walk.reached)
-            return walk.off;
-        off = walk.off;
-        col = walk.col;
-        blocks_from = walk.retry;
-    }
+    if (blocks_reach(lp, llength(lp), goal, off, col, blocks_from))
+        return off;
     return offset_at_column_from(lp, goal, off, col, blocks_from);
 }
 
@@ -222,12 +224,7 @@ int column_before(const LINE* lp, int pos)
     int col = 0;
     int blocks_from = 0;
     for (int off = 0; off < pos;) {
-        if (utf8::active && off >= blocks_from && pos - off >= utf8::block_bytes) {
-            const utf8::BlockWalk walk = utf8::pass_blocks(lp->l_text, pos, off, col, LONG_MAX);
-            off = walk.off;
-            col = walk.col;
-            blocks_from = walk.retry;
-        }
+        blocks_reach(lp, pos, LONG_MAX, off, col, blocks_from);
         col = quick_or_full_step(lp, off, col, &off);
     }
     return col;
